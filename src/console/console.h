@@ -1,0 +1,50 @@
+// The console services together, as the editor sees them. The host behind
+// them is private: the editor reaches it only through these services.
+#pragma once
+
+#include "console/file_channel.h"
+#include "console/keyboard.h"
+#include "console/line_input.h"
+#include "console/run_control.h"
+#include "console/screen.h"
+#include "host/host.h"
+
+#include <functional>
+
+namespace console {
+
+class Console {
+public:
+    explicit Console(host::Host& host)
+        : run(host),
+          screen(host, run),
+          keyboard(host),
+          channel(run),
+          lineInput(screen, keyboard, run, host),
+          host_(host) {}
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    RunControl run;
+    Screen screen;
+    Keyboard keyboard;
+    FileChannel channel;
+    LineInput lineInput;
+
+    // A key wait found no key: yield until input may be there.
+    void awaitInput() { host_.waitForInput(); }
+
+private:
+    friend int finishRun(Console& console, const RunEnd& end,
+                         const std::function<void()>& beforeModeRestore);
+    host::Host& host_;
+};
+
+// Writes the report of a fatal end or a break, runs the end sequence (close
+// channel 1, the key wait when someone is watching, back to the start mode)
+// and gives the exit code. beforeModeRestore runs right before the display
+// goes back to the start mode: the screen still shows the end of the run.
+int finishRun(Console& console, const RunEnd& end,
+              const std::function<void()>& beforeModeRestore = {});
+
+}  // namespace console

@@ -1,0 +1,46 @@
+// The file channel: channel 1, on which one sequential text file is open for
+// reading or for writing while a picture is opened or saved.
+//
+// Saving never destroys the old file: writing goes to a new file beside the
+// target, which takes the target's place only when closeFile has written
+// everything. A target that is not a regular file (a device) is written in
+// place.
+#pragma once
+
+#include "console/run_control.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+enum class FileMode { reading, writing };
+
+class FileChannel {
+public:
+    explicit FileChannel(RunControl& run);
+    ~FileChannel();
+    FileChannel(const FileChannel&) = delete;
+    FileChannel& operator=(const FileChannel&) = delete;
+
+    // name: code page 437 bytes, as typed at the prompt.
+    void openFile(std::string_view name, FileMode mode);
+    void writeText(std::string_view text);
+    void writeNumber(float value, bool lineEnd);
+    float readNumber();
+    void closeFile();
+
+    // For the end sequence: closes channel 1 without raising anything. A
+    // save that did not reach closeFile is abandoned and leaves the old file
+    // as it was; a device written in place gets the rest of its buffer.
+    void closeAtEnd() noexcept;
+    bool isOpen() const;
+
+private:
+    struct Impl;
+    RunControl& run_;
+    Impl* impl_;
+};
+
+}  // namespace console

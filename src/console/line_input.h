@@ -1,0 +1,30 @@
+// Line input: the prompted line editor of the file-name prompt.
+#pragma once
+
+#include "console/keyboard.h"
+#include "console/run_control.h"
+#include "console/screen.h"
+#include "host/host.h"
+
+#include <string>
+#include <string_view>
+
+namespace console {
+
+class LineInput {
+public:
+    LineInput(Screen& screen, Keyboard& keyboard, RunControl& run, host::Host& host)
+        : screen_(screen), keyboard_(keyboard), run_(run), host_(host) {}
+
+    // Writes the prompt, edits one line until Enter and returns its value
+    // (code page 437 bytes, 0 to 255 of them).
+    std::string inputLine(std::string_view prompt);
+
+private:
+    Screen& screen_;
+    Keyboard& keyboard_;
+    RunControl& run_;
+    host::Host& host_;
+};
+
+}  // namespace console

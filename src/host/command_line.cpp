@@ -1,0 +1,115 @@
+// Reading the command line. With no options the editor runs in a window
+// exactly as it always has; everything here is the host's own.
+#include "host/command_line.h"
+
+#include "host/snapshot.h"
+
+#include <charconv>
+
+namespace host {
+
+namespace {
+
+CommandLine usageError(std::string message) {
+    CommandLine line;
+    line.action = CommandLine::Action::usageError;
+    line.error = std::move(message);
+    return line;
+}
+
+}  // namespace
+
+std::string usageText() {
+    return "Usage: zebo [--scale N] [--fullscreen] [--aspect 4:3|1:1]\n"
+           "       zebo --play SCRIPT [--snap FILE]\n"
+           "\n"
+           "A full-screen sprite editor for the 320 x 200 display with 256 colours.\n"
+           "\n"
+           "Window options:\n"
+           "  --scale N       show each pixel as N x N pixels (default: as large as fits)\n"
+           "  --fullscreen    start in full screen (Alt+Enter toggles it)\n"
+           "  --aspect 4:3    show the picture at a 4:3 display aspect, as a PC monitor did\n"
+           "  --aspect 1:1    square pixels (the default)\n"
+           "\n"
+           "Play host (no display):\n"
+           "  --play SCRIPT   run with keys from a key script (a file, or - for standard input)\n"
+           "  --snap FILE     when the run stops, write the screen to FILE (.png or .raw)\n"
+           "\n"
+           "  --help          show this text\n"
+           "  --version       show the version\n"
+           "\n"
+           "Exit status with --play: 0 when the program ended, 3 when the script ran out,\n"
+           "2 for a usage or script error, 1 when a snapshot could not be written.\n";
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    bool windowOption = false;
+    bool snapGiven = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= arguments.size()) {
+                return false;
+            }
+            out = arguments[++i];
+            return true;
+        };
+        if (argument == "--help" || argument == "-h") {
+            line.action = CommandLine::Action::help;
+            return line;
+        }
+        if (argument == "--version") {
+            line.action = CommandLine::Action::version;
+            return line;
+        }
+        if (argument == "--play") {
+            if (!value(line.script)) {
+                return usageError("--play needs a key script (a file, or -)");
+            }
+            line.action = CommandLine::Action::play;
+        } else if (argument == "--snap") {
+            if (!value(line.snap)) {
+                return usageError("--snap needs a file name");
+            }
+            if (!isSnapshotPath(line.snap)) {
+                return usageError("--snap " + line.snap + ": a snapshot ends in .png or .raw");
+            }
+            snapGiven = true;
+        } else if (argument == "--scale") {
+            std::string text;
+            if (!value(text)) {
+                return usageError("--scale needs a whole number from 1 to 16");
+            }
+            int scale = 0;
+            const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), scale);
+            if (status != std::errc() || end != text.data() + text.size() || scale < 1 ||
+                scale > 16) {
+                return usageError("--scale needs a whole number from 1 to 16, not " + text);
+            }
+            line.scale = scale;
+            windowOption = true;
+        } else if (argument == "--fullscreen") {
+            line.fullscreen = true;
+            windowOption = true;
+        } else if (argument == "--aspect") {
+            std::string text;
+            if (!value(text) || (text != "4:3" && text != "1:1")) {
+                return usageError("--aspect takes 4:3 or 1:1");
+            }
+            line.tallPixels = text == "4:3";
+            windowOption = true;
+        } else {
+            return usageError("unknown option " + argument);
+        }
+    }
+    if (snapGiven && line.action != CommandLine::Action::play) {
+        return usageError("--snap goes with --play");
+    }
+    if (windowOption && line.action == CommandLine::Action::play) {
+        return usageError("window options do not go with --play");
+    }
+    return line;
+}
+
+}  // namespace host

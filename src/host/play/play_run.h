@@ -1,0 +1,25 @@
+// One run of the editor on the play host, as `zebo --play SCRIPT --snap FILE`
+// does it; the scenario tests call it in-process.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace host::play {
+
+// Exit statuses of a play run.
+inline constexpr int exitEnded = 0;        // the program ended itself
+inline constexpr int exitHostFailed = 1;   // a snapshot could not be written
+inline constexpr int exitUsage = 2;        // a usage or script error
+inline constexpr int exitScriptRanOut = 3; // the script ran out at a key wait
+
+// Runs the script's text (scriptName is for error messages only); console
+// output goes to out, messages to err. snapPath may be empty.
+int runScript(const std::string& scriptText, const std::string& scriptName,
+              const std::string& snapPath, std::ostream& out, std::ostream& err);
+
+// Reads the script from a file, or from standard input for "-", and runs it.
+int runScriptFile(const std::string& scriptPath, const std::string& snapPath, std::ostream& out,
+                  std::ostream& err);
+
+}  // namespace host::play

@@ -1,0 +1,51 @@
+// The program's entry: picks the host from the command line and runs the
+// editor on it. Every run ends by unwinding to here.
+#include "console/console.h"
+#include "editor/editor.h"
+#include "host/command_line.h"
+#include "host/play/play_run.h"
+#include "host/window/window_host.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int runWindow(const host::CommandLine& line) {
+    host::window::WindowOptions options;
+    options.scale = line.scale;
+    options.fullscreen = line.fullscreen;
+    options.tallPixels = line.tallPixels;
+    host::window::WindowHost host(options);
+    console::Console console(host);
+    editor::Editor editor(console);
+    try {
+        editor.run();
+    } catch (const console::RunEnd& end) {
+        return console::finishRun(console, end);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    const host::CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.action) {
+    case host::CommandLine::Action::help:
+        std::cout << host::usageText();
+        return 0;
+    case host::CommandLine::Action::version:
+        std::cout << "zebo " << ZEBO_VERSION << '\n';
+        return 0;
+    case host::CommandLine::Action::usageError:
+        std::cerr << "zebo: " << line.error << "\nTry 'zebo --help'.\n";
+        return host::play::exitUsage;
+    case host::CommandLine::Action::play:
+        return host::play::runScriptFile(line.script, line.snap, std::cout, std::cerr);
+    case host::CommandLine::Action::window:
+        break;
+    }
+    return runWindow(line);
+}
