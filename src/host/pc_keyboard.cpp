@@ -175,10 +175,10 @@ constexpr const Row* rowOf(PcKey key) {
     return index < rows.size() ? &rows[index] : nullptr;
 }
 
-// The word of a typed character 1 to 127: the first key whose plain, then
-// Shift, then Ctrl word gives it. The main keys stand before the keypad in
-// the table, so "5" is the digit key and "-" the key beside "0"; Backspace
-// comes before Ctrl+H and Ctrl+J before Ctrl+Enter.
+// The word of a typed character 1 to 127: the first main key whose plain,
+// then Shift, then Ctrl word gives it, and only then the keypad. So "5" is
+// the digit key, "+" Shift with the key beside "-", Backspace comes before
+// Ctrl+H and Ctrl+J before Ctrl+Enter.
 constexpr std::array<KeyWord, 128> typedWords() {
     std::array<KeyWord, 128> words{};
     for (std::size_t code = 0; code < words.size(); ++code) {
@@ -186,14 +186,22 @@ constexpr std::array<KeyWord, 128> typedWords() {
     }
     std::array<bool, 128> found{};
     found[0] = true;  // character 0 is no typed character: it keeps scan 0
+    const auto take = [&](const Cell& cell) {
+        const std::uint8_t code = cell.word.character;
+        if (cell.given && code < found.size() && !found[code]) {
+            found[code] = true;
+            words[code] = cell.word;
+        }
+    };
+    const auto firstKeypad = static_cast<std::size_t>(K::kpHome);
     for (const Cell Row::*column : {&Row::plain, &Row::shift, &Row::ctrl}) {
-        for (const Row& row : rows) {
-            const Cell& cell = row.*column;
-            const std::uint8_t code = cell.word.character;
-            if (cell.given && code < found.size() && !found[code]) {
-                found[code] = true;
-                words[code] = cell.word;
-            }
+        for (std::size_t i = 0; i < firstKeypad; ++i) {
+            take(rows[i].*column);
+        }
+    }
+    for (const Cell Row::*column : {&Row::plain, &Row::shift, &Row::ctrl}) {
+        for (std::size_t i = firstKeypad; i < rows.size(); ++i) {
+            take(rows[i].*column);
         }
     }
     return words;
