@@ -1,0 +1,82 @@
+// The host's file system as the file channel needs it: an owned descriptor,
+// waits on pipes and devices that a break can end, a new file created beside
+// another, and what the host's error codes mean as run-time errors.
+//
+// Kept apart from the channel so that the channel reads as the program's
+// rules (buffer, items, the safe save) and this file as the host's.
+#pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <string>
+
+namespace console::file_system {
+
+// A descriptor that closes itself.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    // Closes the descriptor; the host's error code, or 0.
+    int reset();
+
+private:
+    int fd_ = -1;
+};
+
+// How long one wait on a pipe or device lasts before the caller looks for a
+// break request again.
+inline constexpr int waitSlice_ms = 100;
+
+// Blocks until the descriptor is ready for reading or writing, or one wait
+// slice has passed. Never spins.
+void waitReadable(int fd, int timeout_ms = waitSlice_ms);
+void waitWritable(int fd, int timeout_ms = waitSlice_ms);
+
+// Blocks SIGPIPE while a pipe or device is written, so that a reader that
+// went away shows as the error EPIPE instead of ending the process; a
+// SIGPIPE raised meanwhile is taken before the old mask comes back.
+class SigpipeBlock {
+public:
+    SigpipeBlock();
+    ~SigpipeBlock();
+    SigpipeBlock(const SigpipeBlock&) = delete;
+    SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+
+private:
+    sigset_t oldMask_{};
+    bool wasPending_ = false;
+    bool active_ = false;
+};
+
+// A new empty file, created exclusively in directory under a hidden name
+// that no other file has. The permissions are mode less the umask.
+struct NewFile {
+    Descriptor descriptor;
+    std::string path;
+    int errorCode = 0;  // the host's error code when no file could be made
+};
+NewFile createBeside(const std::string& directory, mode_t mode);
+
+// Run-time error numbers for the host's error codes, by what failed.
+int openForReadingError(int code);
+int openForWritingError(int code);
+int readError(int code);
+int writeError(int code);
+int replaceError(int code);  // putting the new file in the target's place
+
+}  // namespace console::file_system
