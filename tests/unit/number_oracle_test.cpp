@@ -298,6 +298,14 @@ TEST(NumberOracle, WhereRoundingCarriesThroughNines) {
             }
         }
     }
+    // The only positive floats whose 9th to 16th digits are all nines, where
+    // the 16-digit rounding can carry into the 8th. (None of them has a 4
+    // there, so no float rounds differently through 16 digits than straight
+    // to 7; these are as close as floats come.)
+    for (std::uint32_t bits : {0x034007F9u, 0x372FC14Fu, 0x37AFC14Fu, 0x62CDE861u}) {
+        compare.around(std::bit_cast<float>(bits), 50);
+        compare.around(-std::bit_cast<float>(bits), 50);
+    }
 }
 
 }  // namespace
