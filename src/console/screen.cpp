@@ -80,6 +80,7 @@ void Screen::requireGraphicsMode() const {
 }
 
 void Screen::setGraphicsMode() {
+    ++operations_;
     if (state_.graphicsMode) {
         return;
     }
@@ -98,6 +99,7 @@ void Screen::setGraphicsMode() {
 }
 
 void Screen::clearScreen() {
+    ++operations_;
     state_.framebuffer.fill(state_.backgroundColour);
     state_.cursorRow = 1;
     state_.cursorColumn = 1;
@@ -108,6 +110,7 @@ void Screen::clearScreen() {
 }
 
 void Screen::setTextColour(int colour) {
+    ++operations_;
     if (colour < 0 || colour > 255) {
         run_.fatalError(error::illegalFunctionCall);
     }
@@ -115,6 +118,7 @@ void Screen::setTextColour(int colour) {
 }
 
 void Screen::locate(int row, int column) {
+    ++operations_;
     if (row < 1 || row > textRows || column < 1 || column > textColumns) {
         run_.fatalError(error::illegalFunctionCall);
     }
@@ -123,6 +127,7 @@ void Screen::locate(int row, int column) {
 }
 
 void Screen::locateRow(int row) {
+    ++operations_;
     if (row < 1 || row > textRows) {
         run_.fatalError(error::illegalFunctionCall);
     }
@@ -130,6 +135,7 @@ void Screen::locateRow(int row) {
 }
 
 void Screen::printText(std::string_view text, bool lineEndAfter) {
+    ++operations_;
     const int columnsLeft = state_.cursorColumn > textColumns ? 0 : 41 - state_.cursorColumn;
     if (static_cast<int>(text.size()) > columnsLeft && state_.cursorColumn != 1) {
         lineEnd();
@@ -255,21 +261,25 @@ void Screen::teletype(std::string_view bytes) {
 }
 
 void Screen::plot(int x, int y, int colour) {
+    ++operations_;
     requireGraphicsMode();
     setPixel(x, y, static_cast<ColourIndex>(colour & 0xFF));
 }
 
 void Screen::plot(float x, float y, int colour) {
+    ++operations_;
     requireGraphicsMode();
     setPixel(roundCoordinate(x), roundCoordinate(y), static_cast<ColourIndex>(colour & 0xFF));
 }
 
 void Screen::unplot(int x, int y) {
+    ++operations_;
     requireGraphicsMode();
     setPixel(x, y, state_.backgroundColour);
 }
 
 void Screen::drawBox(int x1, int y1, int x2, int y2, int colour) {
+    ++operations_;
     requireGraphicsMode();
     const auto c = static_cast<ColourIndex>(colour & 0xFF);
     const int left = std::min(x1, x2);

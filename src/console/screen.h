@@ -51,6 +51,8 @@ public:
     void teletype(std::string_view bytes);
 
     const ScreenState& state() const { return state_; }
+    // How many of the operations above ran: the measure of a key's cost.
+    std::uint64_t operationCount() const { return operations_; }
     host::FrameView frame() const {
         return {state_.framebuffer.data(), state_.palette.data(), &state_.version};
     }
@@ -66,6 +68,7 @@ private:
     host::Host& host_;
     RunControl& run_;
     ScreenState state_;
+    std::uint64_t operations_ = 0;
 };
 
 }  // namespace console
