@@ -4,15 +4,20 @@
 // A float's text comes from its exact value, widened to double, in two
 // roundings: first to 16 significant digits (half up at the 17th), then to 7
 // (half up on the 8th digit alone). The second rounding looks only at the
-// 16-digit string, so a value such as 0.12345674999999999996 becomes
-// .1234568 although its nearest 7-digit neighbour is .1234567; that double
-// rounding is how the program has always written numbers, so it is kept.
+// 16-digit string, so a value of 0.12345674999999999996 would become
+// .1234568 although its nearest 7-digit neighbour is .1234567. That double
+// rounding is how the program writes numbers, so it is kept even though no
+// float happens to lie so close to a tie (every float's expansion was
+// searched): the 16-digit step is part of the rule.
 //
 // The exact value is reached with integer arithmetic on the float's
 // significand: 17 or 18 leading digits of it, truncated, are enough to round
 // to 16 digits exactly, and they come from one multiply by a power of five
 // and a shift (values below 2^24 that are not whole) or one division (large
 // whole values). No heap, no printf.
+//
+// A value that is not finite, which the editor never holds, is written as
+// " INF", "-INF" or " NAN": words, not digits that would pass for a value.
 #include "console/number_text.h"
 
 #include <array>
@@ -164,8 +169,6 @@ private:
 };
 
 NumberText nonFiniteText(float value) {
-    // The editor never holds one of these; they get a readable word rather
-    // than digits that would read back as a number.
     NumberText text;
     TextBuilder out(text);
     if (std::isnan(value)) {

@@ -17,6 +17,7 @@ struct NumberText {
     std::string_view view() const { return {chars.data(), length}; }
 };
 
+// Never fails. A float that is not finite gives " INF", "-INF" or " NAN".
 NumberText formatNumber(float value) noexcept;
 NumberText formatNumber(std::int16_t value) noexcept;
 
@@ -27,6 +28,9 @@ struct ParsedNumber {
     int error = 0;
 };
 
+// Looks at the first 255 characters after leading blanks, tabs and line
+// feeds. "&H" and "&O" digits beyond 32 bits are error 6; a zero result is
+// always +0.
 ParsedNumber parseNumber(std::string_view item) noexcept;
 
 }  // namespace console
