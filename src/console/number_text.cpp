@@ -97,7 +97,9 @@ struct Decimal {
 // 17 or 18 leading digits of significand * 2^binaryExponent, truncated.
 Decimal leadingDigits(std::uint32_t significand, int binaryExponent) {
     const int topBit = std::bit_width(significand) - 1 + binaryExponent;
-    // floor(topBit * log10(2)), exact over the float range.
+    // floor(topBit * log10(2)), exact over the float range. The value's own
+    // leading power of ten is this or one more, so scaling by 10^-k below
+    // leaves 17 or 18 digits before the point.
     const int lowestPower = (topBit * 78913) >> 18;
     const int k = lowestPower - 16;
     Decimal d;
@@ -107,7 +109,8 @@ Decimal leadingDigits(std::uint32_t significand, int binaryExponent) {
         if (k <= 0) {
             d.digits = static_cast<std::uint64_t>(whole) * powerOfTen(-k);
         } else {
-            // whole / 10^k, taken as (whole / 2^k) / 5^k.
+            // whole / 10^k, taken as (whole / 2^k) / 5^k; below 2^128, k is
+            // at most 22 and 5^k fits one limb.
             const std::uint64_t five = kFivePowers[static_cast<std::size_t>(k)][0];
             d.digits = static_cast<std::uint64_t>((whole >> k) / five);
         }
