@@ -43,6 +43,7 @@ public:
     bool consoleRedirected() override { return true; }
     void writeConsole(std::string_view) override {}
     void bell() override {}
+    void writeDiagnostic(std::string_view) override {}
     bool empty() const { return keys_.empty(); }
 
 private:

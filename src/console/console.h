@@ -33,6 +33,9 @@ public:
 
     // A key wait found no key: yield until input may be there.
     void awaitInput() { host_.waitForInput(); }
+    // Keeps a picture (in picture-file format) in the rescue store and tells
+    // the user where, on the host's diagnostic line.
+    void rescuePicture(std::string_view contents);
 
 private:
     friend int finishRun(Console& console, const RunEnd& end,

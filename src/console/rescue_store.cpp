@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <iostream>
+#include <string>
 
 namespace console {
 
@@ -57,11 +57,10 @@ bool writeAll(int fd, std::string_view contents) {
 
 }  // namespace
 
-std::optional<std::string> storeRescue(std::string_view contents) {
+RescueResult storeRescue(std::string_view contents) {
     const std::string directory = rescueDirectory();
     if (directory.empty() || !makeDirectories(directory)) {
-        std::cerr << "zebo: the unsaved picture could not be kept: no place for rescue files\n";
-        return std::nullopt;
+        return {std::nullopt, "zebo: the unsaved picture could not be kept: no place for rescue files"};
     }
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -87,12 +86,10 @@ std::optional<std::string> storeRescue(std::string_view contents) {
             ::unlink(path.c_str());
             break;
         }
-        std::cerr << "zebo: the unsaved picture was kept in " << path << '\n';
-        return path;
+        return {path, "zebo: the unsaved picture was kept in " + path};
     }
-    std::cerr << "zebo: the unsaved picture could not be kept in " << directory << ": "
-              << std::strerror(errno) << '\n';
-    return std::nullopt;
+    return {std::nullopt, "zebo: the unsaved picture could not be kept in " + directory + ": " +
+                              std::strerror(errno)};
 }
 
 }  // namespace console

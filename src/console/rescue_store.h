@@ -8,10 +8,13 @@
 
 namespace console {
 
+struct RescueResult {
+    std::optional<std::string> path;  // where the picture went, if anywhere
+    std::string message;              // one line for the user
+};
+
 // Writes the contents to a new file under $XDG_STATE_HOME/zebo/ (default
-// ~/.local/state/zebo/), named by date and time, and names it in one line on
-// standard error. Gives the path, or nothing (with a line saying why) when
-// it could not be written.
-std::optional<std::string> storeRescue(std::string_view contents);
+// ~/.local/state/zebo/), named by date and time, never over another file.
+RescueResult storeRescue(std::string_view contents);
 
 }  // namespace console

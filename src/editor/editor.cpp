@@ -4,7 +4,6 @@
 
 #include "console/integer_conversion.h"
 #include "console/number_text.h"
-#include "console/rescue_store.h"
 #include "editor/call_sites.h"
 
 namespace editor {
@@ -90,7 +89,7 @@ void Editor::run() {
 
 void Editor::rescueIfUnsaved() const {
     if (holdsNonZeroCell(state_.cells) && !samePicture(state_.cells, savedCells_)) {
-        console::storeRescue(pictureFileText(state_.cells));
+        console_.rescuePicture(pictureFileText(state_.cells));
     }
 }
 

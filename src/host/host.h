@@ -73,6 +73,9 @@ public:
     virtual void writeConsole(std::string_view bytes) = 0;
     // Sounds the bell (console byte 7).
     virtual void bell() = 0;
+    // One line for the user outside the program's screen (standard error):
+    // where a rescued picture went, why the window could not open.
+    virtual void writeDiagnostic(std::string_view line) = 0;
 };
 
 }  // namespace host

@@ -37,6 +37,7 @@ public:
     bool consoleRedirected() override { return true; }
     void writeConsole(std::string_view) override {}
     void bell() override {}
+    void writeDiagnostic(std::string_view) override {}
 
     std::size_t waiting() const { return keys_.size(); }
     int taken = 0;

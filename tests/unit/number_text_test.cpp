@@ -115,6 +115,7 @@ public:
     bool consoleRedirected() override { return true; }
     void writeConsole(std::string_view) override {}
     void bell() override {}
+    void writeDiagnostic(std::string_view) override {}
 };
 
 class PrintNumber : public ::testing::Test {

@@ -9,8 +9,9 @@ namespace host::play {
 
 using Kind = ScriptEvent::Kind;
 
-PlayHost::PlayHost(std::vector<ScriptEvent> events, std::ostream& console)
-    : events_(std::move(events)), console_(console) {
+PlayHost::PlayHost(std::vector<ScriptEvent> events, std::ostream& console,
+                   std::ostream& diagnostics)
+    : events_(std::move(events)), console_(console), diagnostics_(diagnostics) {
     // A Ctrl+Break:N before any key counts from the very first step.
     if (!events_.empty() && events_.front().kind == Kind::breakAfter) {
         checksUntilBreak_ = events_.front().count;
@@ -98,6 +99,11 @@ void PlayHost::writeConsole(std::string_view bytes) {
 }
 
 void PlayHost::bell() { writeConsole("\a"); }
+
+void PlayHost::writeDiagnostic(std::string_view line) {
+    diagnostics_ << line << '\n';
+    diagnostics_.flush();
+}
 
 bool PlayHost::snapNow(const std::string& path) {
     std::string reason;

@@ -7,6 +7,7 @@
 #include "host/play/key_script.h"
 
 #include <cstddef>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@ namespace host::play {
 
 class PlayHost final : public Host {
 public:
-    PlayHost(std::vector<ScriptEvent> events, std::ostream& console);
+    // Console output goes to console, diagnostics to diagnostics.
+    PlayHost(std::vector<ScriptEvent> events, std::ostream& console,
+             std::ostream& diagnostics = std::cerr);
 
     bool openDisplay(FrameView frame, std::string& reason) override;
     void closeDisplay() override;
@@ -26,6 +29,7 @@ public:
     bool consoleRedirected() override { return true; }
     void writeConsole(std::string_view bytes) override;
     void bell() override;
+    void writeDiagnostic(std::string_view line) override;
 
     // The screen as it stands (valid once the display is open).
     FrameView frame() const { return frame_; }
@@ -44,6 +48,7 @@ private:
     std::vector<ScriptEvent> events_;
     std::size_t next_ = 0;
     std::ostream& console_;
+    std::ostream& diagnostics_;
     FrameView frame_;
     bool ranOut_ = false;
     bool breakPending_ = false;

@@ -23,7 +23,7 @@ int runScript(const std::string& scriptText, const std::string& scriptName,
             << problem->message << '\n';
         return exitUsage;
     }
-    PlayHost host(std::move(std::get<std::vector<ScriptEvent>>(parsed)), out);
+    PlayHost host(std::move(std::get<std::vector<ScriptEvent>>(parsed)), out, err);
     console::Console console(host);
     editor::Editor editor(console);
     int status = exitEnded;
