@@ -6,8 +6,10 @@
 // target only when closeFile has written, flushed and synced everything; a
 // save that fails or is broken off removes its new file and leaves the old
 // one as it was. Pipes and devices cannot be replaced and are written in
-// place. A symbolic link as the target is written through: the file it
-// points to is replaced and the link stays.
+// place. So is a writable file in a directory where nothing new may be
+// created; it is cut only when the first block goes out, so a save broken
+// off before that still leaves it whole. A symbolic link as the target is
+// written through: the file it points to is replaced and the link stays.
 //
 // Reading and writing a pipe or a device never blocks for good: the
 // descriptor is non-blocking and every wait lasts one slice, after which a
@@ -88,9 +90,10 @@ struct FileChannel::Impl final : BlockSource {
     RunControl& run;
     Way way = Way::closed;
     fs::Descriptor fd;
-    bool pollable = false;  // a pipe or device: non-blocking, waits in slices
-    std::string target;     // replacing: the file that the new one replaces
-    std::string temporary;  // replacing: the new file
+    bool pollable = false;    // a pipe or device: non-blocking, waits in slices
+    bool cutPending = false;  // in place, regular: the old content still there
+    std::string target;       // replacing: the file that the new one replaces
+    std::string temporary;    // replacing: the new file
     std::array<std::uint8_t, transferSize> buffer{};
     std::size_t count = 0;
     ItemScanner scanner;
@@ -100,6 +103,7 @@ struct FileChannel::Impl final : BlockSource {
     void openForReading(const std::string& path);
     void openForWriting(const std::string& path);
     void openInPlace(const std::string& path);
+    void startReplacing(fs::NewFile created, const std::string& replaced);
     void append(std::string_view bytes);
     void flush();
     void finishReplacing();
@@ -165,55 +169,68 @@ void FileChannel::Impl::openInPlace(const std::string& path) {
 
 void FileChannel::Impl::openForWriting(const std::string& path) {
     struct stat info {};
-    std::string directory;
-    mode_t mode = 0666;  // a new file: the umask decides, as for any file
-    bool keepMode = false;
-    if (::stat(path.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) {
-            run.fatalError(error::pathFileAccessError);
-        }
-        if (!S_ISREG(info.st_mode)) {
-            openInPlace(path);
-            return;
-        }
-        // The target must be writable itself, not only its directory: a
-        // read-only file stays refused although a rename could replace it.
-        fs::Descriptor probe(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (!probe.valid()) {
-            run.fatalError(fs::openForWritingError(errno));
-        }
-        std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
-                                                         &std::free);
-        target = real ? std::string(real.get()) : path;
-        mode = info.st_mode & 0777;
-        keepMode = true;
-    } else {
+    if (::stat(path.c_str(), &info) != 0) {
         int code = errno;
         if (code != ENOENT) {
             run.fatalError(fs::openForWritingError(code));
         }
-        int missing = missingError(path, 0);
-        if (missing != 0) {
+        if (int missing = missingError(path, 0); missing != 0) {
             run.fatalError(missing);
         }
-        // A link that points nowhere is replaced by the new file.
-        target = path;
-    }
-    directory = parentDirectory(target);
-
-    fs::NewFile created = fs::createBeside(directory, keepMode ? 0600 : mode);
-    if (!created.descriptor.valid()) {
-        run.fatalError(fs::openForWritingError(created.errorCode));
-    }
-    if (keepMode) {
-        // Best effort: a file we may not give away stays ours.
-        if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
-            (void)::fchown(created.descriptor.get(), info.st_uid, info.st_gid);
+        // A new file: the umask decides its permissions, as for any file. A
+        // link that points nowhere is replaced by the new file.
+        fs::NewFile created = fs::createBeside(parentDirectory(path), 0666);
+        if (!created.descriptor.valid()) {
+            run.fatalError(fs::openForWritingError(created.errorCode));
         }
-        (void)::fchmod(created.descriptor.get(), mode);
+        startReplacing(std::move(created), path);
+        return;
     }
+    if (S_ISDIR(info.st_mode)) {
+        run.fatalError(error::pathFileAccessError);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        openInPlace(path);
+        return;
+    }
+    // The target must be writable itself, not only its directory: a
+    // read-only file stays refused although a rename could replace it.
+    fs::Descriptor existing(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (!existing.valid()) {
+        run.fatalError(fs::openForWritingError(errno));
+    }
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    std::string realPath = real ? std::string(real.get()) : path;
+
+    fs::NewFile created = fs::createBeside(parentDirectory(realPath), 0600);
+    if (!created.descriptor.valid()) {
+        int code = created.errorCode;
+        if (code == EACCES || code == EPERM) {
+            // The file may be written but nothing may be created beside it:
+            // write it in place, cut only when the first bytes go out.
+            fd = std::move(existing);
+            pollable = false;
+            cutPending = true;
+            way = Way::inPlace;
+            return;
+        }
+        // The file exists; what stops a new one is a full disk.
+        run.fatalError(code == ENOSPC || code == EDQUOT ? error::diskFull
+                                                        : fs::openForWritingError(code));
+    }
+    // Best effort: the owner and group of the old file, then its permission
+    // bits (a change of owner may clear some of them).
+    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
+        (void)::fchown(created.descriptor.get(), info.st_uid, info.st_gid);
+    }
+    (void)::fchmod(created.descriptor.get(), info.st_mode & 0777);
+    startReplacing(std::move(created), realPath);
+}
+
+void FileChannel::Impl::startReplacing(fs::NewFile created, const std::string& replaced) {
     fd = std::move(created.descriptor);
     temporary = std::move(created.path);
+    target = replaced;
     pollable = false;
     way = Way::replacing;
 }
@@ -226,6 +243,7 @@ void FileChannel::Impl::abandon() noexcept {
     temporary.clear();
     target.clear();
     count = 0;
+    cutPending = false;
     scanner.reset();
     way = Way::closed;
 }
@@ -238,6 +256,12 @@ void FileChannel::Impl::failWrite(int number) {
 }
 
 void FileChannel::Impl::flush() {
+    if (cutPending) {
+        if (::ftruncate(fd.get(), 0) != 0) {
+            failWrite(fs::writeError(errno));
+        }
+        cutPending = false;
+    }
     std::size_t done = 0;
     std::optional<fs::SigpipeBlock> pipeGuard;
     if (pollable) {
@@ -405,7 +429,9 @@ void FileChannel::closeFile() {
 }
 
 void FileChannel::closeAtEnd() noexcept {
-    if (impl_->way == Way::inPlace) {
+    // A file written in place keeps what was written, as a device does; one
+    // that nothing reached yet keeps its old content.
+    if (impl_->way == Way::inPlace && !impl_->cutPending) {
         impl_->writeRestAtEnd();
     }
     impl_->abandon();
