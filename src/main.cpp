@@ -31,7 +31,8 @@ int runWindow(const host::CommandLine& line) {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    const host::CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const host::CommandLine line =
+        host::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.action) {
     case host::CommandLine::Action::help:
         std::cout << host::usageText();
