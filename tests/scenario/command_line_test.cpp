@@ -14,19 +14,19 @@ namespace {
 
 using namespace testing_support;
 
-struct Run {
+struct ZeboRun {
     int status = -1;
     std::string out;
 };
 
 // Runs the binary through the shell with standard input from a file,
 // standard error joined to standard output when asked.
-Run runZebo(const std::string& arguments, const std::string& input = "/dev/null",
+ZeboRun runZebo(const std::string& arguments, const std::string& input = "/dev/null",
             bool withErrors = false) {
 #ifdef ZEBO_BINARY
     const std::string command = std::string(ZEBO_BINARY) + " " + arguments + " < " + input +
                                 (withErrors ? " 2>&1" : " 2>/dev/null");
-    Run run;
+    ZeboRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return run;
@@ -64,7 +64,7 @@ protected:
 
 TEST_F(ZeboBinary, EmptyScriptExitsThreeWithTheFrameSnapped) {
     writeFile(dir.file("empty.txt"), "");
-    const Run run = runZebo("--play " + dir.file("empty.txt") + " --snap " + dir.file("s.raw"));
+    const ZeboRun run = runZebo("--play " + dir.file("empty.txt") + " --snap " + dir.file("s.raw"));
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.out, "");
     const Screen s = readRaw(dir.file("s.raw"));
@@ -72,20 +72,20 @@ TEST_F(ZeboBinary, EmptyScriptExitsThreeWithTheFrameSnapped) {
 }
 
 TEST_F(ZeboBinary, BreakFromStandardInputWritesBreakAndExitsZero) {
-    const Run run = runZebo("--play -", input("Right Ctrl+Break"));
+    const ZeboRun run = runZebo("--play -", input("Right Ctrl+Break"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "*Break*");
 }
 
 TEST_F(ZeboBinary, QuitExitsZeroSilently) {
-    const Run run = runZebo("--play -", input("Esc Down Down Down Space"), true);
+    const ZeboRun run = runZebo("--play -", input("Esc Down Down Down Space"), true);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
 }
 
 TEST_F(ZeboBinary, ScriptErrorNamesLineAndToken) {
     writeFile(dir.file("bad.txt"), "Right\n# a comment\n  Ctrl+1\n");
-    const Run run = runZebo("--play " + dir.file("bad.txt"), "/dev/null", true);
+    const ZeboRun run = runZebo("--play " + dir.file("bad.txt"), "/dev/null", true);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.out.find(":3: Ctrl+1"), std::string::npos) << run.out;
 }
@@ -100,16 +100,16 @@ TEST_F(ZeboBinary, UsageErrorsExitTwo) {
 }
 
 TEST_F(ZeboBinary, SnapshotThatCannotBeWrittenExitsOne) {
-    const Run run = runZebo("--play - --snap /nonexistent/dir/s.raw", input(""), true);
+    const ZeboRun run = runZebo("--play - --snap /nonexistent/dir/s.raw", input(""), true);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("/nonexistent/dir/s.raw"), std::string::npos) << run.out;
 }
 
 TEST_F(ZeboBinary, HelpAndVersionAnswer) {
-    const Run help = runZebo("--help");
+    const ZeboRun help = runZebo("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--play SCRIPT"), std::string::npos);
-    const Run version = runZebo("--version");
+    const ZeboRun version = runZebo("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("zebo ", 0), 0u) << version.out;
 }
