@@ -1,0 +1,383 @@
+// Which of a key press's two reports becomes the PC key word. The rules, in
+// the order they are tried:
+//  - Ctrl+Pause and Ctrl+Scroll Lock are the break request, Alt+Enter
+//    toggles full screen and Print Screen takes a screenshot; none of them
+//    reaches the program.
+//  - A printable key without Ctrl or Alt speaks through its text only, so
+//    the layout decides the character and a dead key gives nothing until
+//    its character is complete.
+//  - With Ctrl or Alt the key speaks itself, by the letter its layout
+//    prints on it (so Ctrl+Z is Ctrl+Z on an AZERTY keyboard), and the text
+//    the desktop may add is dropped.
+//  - The right Alt alone is AltGr when the layout makes a character of the
+//    key other than its own legend, and Alt otherwise.
+//  - A keypad key gives its text when Num Lock makes a digit of it, and its
+//    cursor word when it does not.
+#include "host/window/key_translator.h"
+
+#include "host/cp437.h"
+
+namespace host::window {
+namespace {
+
+using K = PcKey;
+
+bool between(PcKey key, PcKey first, PcKey last) {
+    return static_cast<int>(key) >= static_cast<int>(first) &&
+           static_cast<int>(key) <= static_cast<int>(last);
+}
+
+// The main-block keys that type a character.
+bool isTextKey(PcKey key) {
+    return between(key, K::backquote, K::equals) || between(key, K::q, K::backslash) ||
+           between(key, K::a, K::apostrophe) || between(key, K::z, K::slash) || key == K::space;
+}
+
+bool isKeypadDigitKey(PcKey key) {
+    return between(key, K::kpHome, K::kpDelete);
+}
+
+bool isKeypadOperatorKey(PcKey key) {
+    return between(key, K::kpDivide, K::kpPlus);
+}
+
+// The digit a keypad key stands for, for Alt with the keypad; nothing for
+// the decimal point.
+std::optional<unsigned> keypadDigit(PcKey key) {
+    switch (key) {
+    case K::kpInsert:
+        return 0;
+    case K::kpEnd:
+        return 1;
+    case K::kpDown:
+        return 2;
+    case K::kpPageDown:
+        return 3;
+    case K::kpLeft:
+        return 4;
+    case K::kpCentre:
+        return 5;
+    case K::kpRight:
+        return 6;
+    case K::kpHome:
+        return 7;
+    case K::kpUp:
+        return 8;
+    case K::kpPageUp:
+        return 9;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Decodes UTF-8 one character at a time; a malformed byte is skipped.
+class Utf8Reader {
+public:
+    explicit Utf8Reader(std::string_view text) : text_(text) {}
+
+    std::optional<char32_t> next() {
+        while (at_ < text_.size()) {
+            const auto lead = static_cast<unsigned char>(text_[at_++]);
+            if (lead < 0x80) {
+                return lead;
+            }
+            int length = 0;
+            char32_t value = 0;
+            if ((lead & 0xE0) == 0xC0) {
+                length = 1;
+                value = lead & 0x1F;
+            } else if ((lead & 0xF0) == 0xE0) {
+                length = 2;
+                value = lead & 0x0F;
+            } else if ((lead & 0xF8) == 0xF0) {
+                length = 3;
+                value = lead & 0x07;
+            } else {
+                continue;
+            }
+            bool whole = true;
+            for (int i = 0; i < length; ++i) {
+                if (at_ >= text_.size() ||
+                    (static_cast<unsigned char>(text_[at_]) & 0xC0) != 0x80) {
+                    whole = false;
+                    break;
+                }
+                value = (value << 6) | (static_cast<unsigned char>(text_[at_++]) & 0x3F);
+            }
+            if (whole) {
+                return value;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+// Is the text just the key's own legend, plain or shifted? Then right Alt
+// was Alt, not AltGr.
+bool isLegendText(std::string_view utf8, char32_t legend) {
+    Utf8Reader reader(utf8);
+    const std::optional<char32_t> first = reader.next();
+    if (!first || reader.next() || legend == 0) {
+        return false;
+    }
+    const char32_t upper = (legend >= U'a' && legend <= U'z') ? legend - U'a' + U'A' : legend;
+    return *first == legend || *first == upper;
+}
+
+// The key a Ctrl or Alt combination stands for: the one whose legend the
+// layout shows, else the key at that position.
+PcKey combinationKey(const KeyPress& press) {
+    return pcKeyOfLegend(press.legend).value_or(*press.key);
+}
+
+}  // namespace
+
+std::optional<PcKey> pcKeyOfLegend(char32_t legend) {
+    if (legend >= U'a' && legend <= U'z') {
+        legend = legend - U'a' + U'A';
+    }
+    switch (legend) {
+    case U'A':
+        return K::a;
+    case U'B':
+        return K::b;
+    case U'C':
+        return K::c;
+    case U'D':
+        return K::d;
+    case U'E':
+        return K::e;
+    case U'F':
+        return K::f;
+    case U'G':
+        return K::g;
+    case U'H':
+        return K::h;
+    case U'I':
+        return K::i;
+    case U'J':
+        return K::j;
+    case U'K':
+        return K::k;
+    case U'L':
+        return K::l;
+    case U'M':
+        return K::m;
+    case U'N':
+        return K::n;
+    case U'O':
+        return K::o;
+    case U'P':
+        return K::p;
+    case U'Q':
+        return K::q;
+    case U'R':
+        return K::r;
+    case U'S':
+        return K::s;
+    case U'T':
+        return K::t;
+    case U'U':
+        return K::u;
+    case U'V':
+        return K::v;
+    case U'W':
+        return K::w;
+    case U'X':
+        return K::x;
+    case U'Y':
+        return K::y;
+    case U'Z':
+        return K::z;
+    case U'1':
+        return K::digit1;
+    case U'2':
+        return K::digit2;
+    case U'3':
+        return K::digit3;
+    case U'4':
+        return K::digit4;
+    case U'5':
+        return K::digit5;
+    case U'6':
+        return K::digit6;
+    case U'7':
+        return K::digit7;
+    case U'8':
+        return K::digit8;
+    case U'9':
+        return K::digit9;
+    case U'0':
+        return K::digit0;
+    case U'`':
+        return K::backquote;
+    case U'-':
+        return K::minus;
+    case U'=':
+        return K::equals;
+    case U'[':
+        return K::leftBracket;
+    case U']':
+        return K::rightBracket;
+    case U'\\':
+        return K::backslash;
+    case U';':
+        return K::semicolon;
+    case U'\'':
+        return K::apostrophe;
+    case U',':
+        return K::comma;
+    case U'.':
+        return K::period;
+    case U'/':
+        return K::slash;
+    case U' ':
+        return K::space;
+    default:
+        return std::nullopt;
+    }
+}
+
+KeyCommand KeyTranslator::keyDown(const KeyPress& press) {
+    settle();
+    if (!press.key) {
+        return KeyCommand::none;
+    }
+    const PcKey key = *press.key;
+    Modifiers modifiers = press.modifiers;
+    // From here on the key speaks for itself unless it says otherwise.
+    swallowText_ = true;
+
+    if (isBreakCombination(key, modifiers)) {
+        return KeyCommand::breakRequest;
+    }
+    // A PC discards Alt+Enter anyway, so taking it loses no program key.
+    if ((key == K::enter || key == K::kpEnter) && modifiers.alt) {
+        return KeyCommand::toggleFullscreen;
+    }
+    // A PC never hands Print Screen alone to a program; Ctrl+Print Screen
+    // still gives its word below.
+    if (key == K::printScreen && !modifiers.ctrl && !modifiers.alt) {
+        return KeyCommand::screenshot;
+    }
+
+    if (isKeypadDigitKey(key)) {
+        if (modifiers.alt && !modifiers.ctrl) {
+            if (const std::optional<unsigned> digit = keypadDigit(key)) {
+                altCode_ = (altCode_.value_or(0) * 10 + *digit) % 256;
+            }
+            return KeyCommand::none;
+        }
+        // The table is for Num Lock off; with it on, Shift gives the cursor
+        // word and no Shift the digit.
+        if (press.numLock) {
+            modifiers.shift = !modifiers.shift;
+        }
+    }
+    const bool plain = !modifiers.ctrl && !modifiers.alt;
+    if ((isKeypadDigitKey(key) || isKeypadOperatorKey(key)) && plain) {
+        pending_ = press;
+        pending_->modifiers = modifiers;
+        swallowText_ = false;
+        return KeyCommand::none;
+    }
+    if (isTextKey(key)) {
+        if (plain) {
+            swallowText_ = false;  // the text brings it
+            return KeyCommand::none;
+        }
+        if (modifiers.alt && !modifiers.ctrl && press.rightAltOnly) {
+            pending_ = press;
+            swallowText_ = false;
+            return KeyCommand::none;
+        }
+        push(pcKeyWord(combinationKey(press), modifiers));
+        return KeyCommand::none;
+    }
+    push(pcKeyWord(key, modifiers));
+    return KeyCommand::none;
+}
+
+void KeyTranslator::text(std::string_view utf8) {
+    if (swallowText_) {
+        swallowText_ = false;
+        return;
+    }
+    if (pending_) {
+        const KeyPress press = *pending_;
+        pending_.reset();
+        if (isTextKey(*press.key)) {
+            // Right Alt with a printable key.
+            if (isLegendText(utf8, press.legend)) {
+                push(pcKeyWord(combinationKey(press), press.modifiers));
+            } else {
+                pushText(utf8);
+            }
+            return;
+        }
+        // A keypad key that typed what the table says it types keeps the
+        // keypad's own word (its scan byte); anything else is plain text.
+        const std::optional<KeyWord> word = pcKeyWord(*press.key, press.modifiers);
+        Utf8Reader reader(utf8);
+        const std::optional<char32_t> first = reader.next();
+        if (word && first && !reader.next() && word->character != 0 &&
+            *first == static_cast<char32_t>(word->character)) {
+            push(word);
+        } else {
+            pushText(utf8);
+        }
+        return;
+    }
+    pushText(utf8);
+}
+
+void KeyTranslator::altReleased() {
+    settle();
+    if (altCode_) {
+        const unsigned code = *altCode_;
+        altCode_.reset();
+        // Code 0 typed this way gives nothing on a PC.
+        if (code != 0) {
+            push(KeyWord{static_cast<std::uint8_t>(code), 0});
+        }
+    }
+}
+
+void KeyTranslator::settle() {
+    swallowText_ = false;
+    if (!pending_) {
+        return;
+    }
+    const KeyPress press = *pending_;
+    pending_.reset();
+    push(pcKeyWord(isTextKey(*press.key) ? combinationKey(press) : *press.key, press.modifiers));
+}
+
+void KeyTranslator::reset() {
+    pending_.reset();
+    swallowText_ = false;
+    altCode_.reset();
+}
+
+void KeyTranslator::push(std::optional<KeyWord> word) {
+    if (word) {
+        queue_.push_back(*word);
+    }
+}
+
+void KeyTranslator::pushText(std::string_view utf8) {
+    Utf8Reader reader(utf8);
+    while (const std::optional<char32_t> character = reader.next()) {
+        const std::optional<std::uint8_t> code = cp437FromUnicode(*character);
+        // A character without a code page 437 code cannot be typed on a PC.
+        if (code && *code != 0) {
+            queue_.push_back(characterKeyWord(*code));
+        }
+    }
+}
+
+}  // namespace host::window

@@ -1,0 +1,47 @@
+// The window that shows the framebuffer: its SDL window, renderer and
+// texture live behind this class, so that no SDL type reaches the rest of
+// the program.
+#pragma once
+
+#include "host/host.h"
+#include "host/window/window_host.h"
+
+#include <memory>
+#include <string>
+
+namespace host::window {
+
+class WindowDisplay {
+public:
+    // Opens the window, black; nothing (and the SDL error in reason) when
+    // no window or renderer can be had.
+    static std::unique_ptr<WindowDisplay> open(FrameView frame, const WindowOptions& options,
+                                               std::string& reason);
+    ~WindowDisplay();
+    WindowDisplay(const WindowDisplay&) = delete;
+    WindowDisplay& operator=(const WindowDisplay&) = delete;
+
+    // Shows another framebuffer from now on (a second entry to the mode).
+    void show(FrameView frame);
+    // Has the picture or the window changed since the last present?
+    bool stale() const;
+    // Draws the picture (converting the framebuffer only when it changed)
+    // and presents it.
+    void present();
+    // The window was uncovered or resized: draw it again.
+    void damaged() { damaged_ = true; }
+    void toggleFullscreen();
+
+private:
+    struct Parts;
+    WindowDisplay(std::unique_ptr<Parts> parts, FrameView frame, bool tallPixels);
+
+    std::unique_ptr<Parts> parts_;
+    FrameView frame_;
+    bool tallPixels_ = false;
+    bool uploaded_ = false;
+    std::uint32_t uploadedVersion_ = 0;
+    bool damaged_ = true;
+};
+
+}  // namespace host::window

@@ -1,0 +1,289 @@
+// The window host's side of the host interface: when to present, when to
+// look at the keyboard and the signals, and where console output goes.
+// Presenting is lazy (only a changed picture, only before the program
+// waits or at most about 60 times a second during long work) and waiting
+// blocks in SDL with a short timeout, so an idle editor uses no processor
+// time to speak of.
+#include "host/window/window_host.h"
+
+#include "host/snapshot.h"
+#include "host/window/window_display.h"
+
+#include <SDL.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace host::window {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long one wait blocks before it looks at the signals again.
+constexpr int waitSlice_ms = 100;
+// During long work: the clock is read only every so many interrupt checks,
+// and the window is looked after at most this often.
+constexpr unsigned checksPerClockRead = 256;
+constexpr auto workCheckInterval = std::chrono::milliseconds(16);
+
+bool standardOutputRedirected() {
+    struct stat status {};
+    if (fstat(STDOUT_FILENO, &status) != 0) {
+        return false;
+    }
+    return S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode);
+}
+
+bool tracingPresents() {
+    const char* value = std::getenv("ZEBO_TRACE_PRESENT");
+    return value != nullptr && std::string_view(value) == "1";
+}
+
+}  // namespace
+
+WindowHost::VideoSession::VideoSession() {
+    // SIGINT and SIGTERM are the signal watch's; SDL would turn them into
+    // a quit event of its own.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error_ = SDL_GetError();
+        return;
+    }
+    // With no display SDL falls back to drivers that draw into memory; a
+    // window nobody can see is no display, unless someone asked for one.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string_view name = driver != nullptr ? driver : "";
+    if ((name == "offscreen" || name == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        error_ =
+            "no display found (SDL offers only its \"" + std::string(name) + "\" video driver)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
+    ready_ = true;
+    // The editor is driven by the keyboard alone; mouse events would only
+    // wake a waiting program for nothing.
+    for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP,
+                              SDL_MOUSEWHEEL, SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION}) {
+        SDL_EventState(type, SDL_IGNORE);
+    }
+}
+
+WindowHost::VideoSession::~VideoSession() {
+    SDL_Quit();
+}
+
+WindowHost::WindowHost(WindowOptions options)
+    : options_(options),
+      redirected_(standardOutputRedirected()),
+      trace_(tracingPresents()),
+      lastWorkCheck_(Clock::now()) {}
+
+WindowHost::~WindowHost() = default;
+
+bool WindowHost::openDisplay(FrameView frame, std::string& reason) {
+    if (display_) {
+        display_->show(frame);
+        frame_ = frame;
+        return true;
+    }
+    if (video_.ready()) {
+        display_ = WindowDisplay::open(frame, options_, reason);
+    } else {
+        reason = video_.error();
+    }
+    if (!display_) {
+        writeDiagnostic("zebo: cannot open the window: " + reason);
+        return false;
+    }
+    frame_ = frame;
+    presentIfStale("open");
+    return true;
+}
+
+void WindowHost::closeDisplay() {
+    display_.reset();
+    frame_ = {};
+    translator_.reset();
+}
+
+bool WindowHost::keyWaiting() {
+    if (keys_.empty()) {
+        takeEvents(0);
+    }
+    return !keys_.empty();
+}
+
+KeyWord WindowHost::takeKey() {
+    if (keys_.empty()) {
+        takeEvents(0);
+    }
+    if (keys_.empty()) {
+        return {};
+    }
+    const KeyWord word = keys_.front();
+    keys_.pop_front();
+    return word;
+}
+
+void WindowHost::waitForInput() {
+    takeEvents(0);
+    takeSignals();
+    presentIfStale("wait");
+    if (inputPending()) {
+        return;
+    }
+    if (!display_) {
+        // Nothing to show and no window to type into: only a signal can
+        // come.
+        pollfd watched{signals_.descriptor(), POLLIN, 0};
+        if (watched.fd >= 0) {
+            poll(&watched, 1, waitSlice_ms);
+        }
+        takeSignals();
+        return;
+    }
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitSlice_ms);
+    for (;;) {
+        const auto remaining =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (remaining <= 0) {
+            return;
+        }
+        takeEvents(static_cast<int>(remaining));
+        takeSignals();
+        if (inputPending()) {
+            return;
+        }
+        presentIfStale("wait");  // uncovered or resized while waiting
+    }
+}
+
+Interrupt WindowHost::takeInterrupt() {
+    if (--callsUntilClock_ == 0) {
+        callsUntilClock_ = checksPerClockRead;
+        checkDuringWork();
+    }
+    if (breakPending_) {
+        breakPending_ = false;
+        return Interrupt::breakRequest;
+    }
+    if (closePending_) {
+        closePending_ = false;
+        return Interrupt::closeRequest;
+    }
+    return Interrupt::none;
+}
+
+void WindowHost::checkDuringWork() {
+    const Clock::time_point now = Clock::now();
+    if (now - lastWorkCheck_ < workCheckInterval) {
+        return;
+    }
+    lastWorkCheck_ = now;
+    takeEvents(0);
+    takeSignals();
+    presentIfStale("work");
+}
+
+void WindowHost::takeSignals() {
+    if (signals_.takeSignal()) {
+        breakPending_ = true;
+    }
+}
+
+void WindowHost::presentIfStale(std::string_view where) {
+    if (!display_ || !display_->stale()) {
+        return;
+    }
+    display_->present();
+    lastPresent_ = Clock::now();
+    if (trace_) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::fprintf(stderr, "zebo: presented %.*s %lld.%09ld\n", static_cast<int>(where.size()),
+                     where.data(), static_cast<long long>(now.tv_sec), now.tv_nsec);
+    }
+}
+
+void WindowHost::runCommand(KeyCommand command) {
+    switch (command) {
+    case KeyCommand::none:
+        break;
+    case KeyCommand::breakRequest:
+        breakPending_ = true;
+        break;
+    case KeyCommand::toggleFullscreen:
+        if (display_) {
+            display_->toggleFullscreen();
+        }
+        break;
+    case KeyCommand::screenshot:
+        saveScreenshot();
+        break;
+    }
+}
+
+void WindowHost::saveScreenshot() {
+    if (!display_ || frame_.pixels == nullptr) {
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    // Two screenshots in one second must not overwrite each other.
+    std::string name = std::string("zebo-") + stamp + ".png";
+    std::error_code error;
+    for (int copy = 2; std::filesystem::exists(name, error) && copy < 100; ++copy) {
+        name = std::string("zebo-") + stamp + "-" + std::to_string(copy) + ".png";
+    }
+    std::string reason;
+    if (std::filesystem::exists(name, error)) {
+        reason = "too many screenshots in one second";
+    } else if (writeSnapshot(name, frame_, reason)) {
+        writeDiagnostic("zebo: screenshot saved as " + name);
+        return;
+    }
+    writeDiagnostic("zebo: cannot save the screenshot: " + reason);
+}
+
+namespace {
+
+void writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;  // nowhere to say it
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+}  // namespace
+
+void WindowHost::writeConsole(std::string_view bytes) {
+    writeAll(STDOUT_FILENO, bytes);
+}
+
+void WindowHost::writeDiagnostic(std::string_view line) {
+    std::string text(line);
+    text += '\n';
+    writeAll(STDERR_FILENO, text);
+}
+
+void WindowHost::bell() {
+    bell_.ring();
+}
+
+}  // namespace host::window

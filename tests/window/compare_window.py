@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+# Compares what an X server shows in a window with a play host snapshot.
+#
+# The screen comes from Xvfb's -fbdir file (an XWD image of the whole
+# screen, which the server keeps up to date). The window's picture is
+# scaled back by the whole-number scale, and each PC pixel must be a solid
+# block of the colour that the snapshot's palette index has in the standard
+# VGA palette, each 6-bit component widened to 8 bits by repeating its top
+# bits. The comparison is retried until it matches or time runs out, since
+# the window may still be drawing.
+#
+# Usage: compare_window.py SCREEN_XWD SNAPSHOT_RAW X Y SCALE [TIMEOUT_S]
+import struct
+import sys
+import time
+
+WIDTH, HEIGHT = 320, 200
+
+
+def vga_palette():
+    """The VGA default palette, 256 (r, g, b) of 6 bits."""
+    pal = [(0, 0, 0), (0, 0, 42), (0, 42, 0), (0, 42, 42), (42, 0, 0), (42, 0, 42),
+           (42, 21, 0), (42, 42, 42), (21, 21, 21), (21, 21, 63), (21, 63, 21),
+           (21, 63, 63), (63, 21, 21), (63, 21, 63), (63, 63, 21), (63, 63, 63)]
+    pal += [(g, g, g) for g in (0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63)]
+    blocks = [(0, 16, 31, 47, 63), (31, 39, 47, 55, 63), (45, 49, 54, 58, 63),
+              (0, 7, 14, 21, 28), (14, 17, 21, 24, 28), (20, 22, 24, 26, 28),
+              (0, 4, 8, 12, 16), (8, 10, 12, 14, 16), (11, 12, 13, 15, 16)]
+    hues = [(0, 0, 4), (1, 0, 4), (2, 0, 4), (3, 0, 4), (4, 0, 4), (4, 0, 3), (4, 0, 2),
+            (4, 0, 1), (4, 0, 0), (4, 1, 0), (4, 2, 0), (4, 3, 0), (4, 4, 0), (3, 4, 0),
+            (2, 4, 0), (1, 4, 0), (0, 4, 0), (0, 4, 1), (0, 4, 2), (0, 4, 3), (0, 4, 4),
+            (0, 3, 4), (0, 2, 4), (0, 1, 4)]
+    for levels in blocks:
+        pal += [(levels[r], levels[g], levels[b]) for r, g, b in hues]
+    pal += [(0, 0, 0)] * 8
+    assert len(pal) == 256
+    return pal
+
+
+def widen(v):
+    return (v << 2) | (v >> 4)
+
+
+def read_xwd(path):
+    """(width, height, pixel function (x, y) -> (r, g, b)) of an XWD file."""
+    data = open(path, 'rb').read()
+    fields = struct.unpack('>25I', data[:100])
+    header_size, version, pixmap_format, depth, width, height = fields[:6]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    masks = fields[14:17]
+    ncolors = fields[19]
+    if version != 7 or pixmap_format != 2 or bits_per_pixel != 32:
+        raise SystemExit(f'unexpected XWD image: version {version}, format {pixmap_format}, '
+                         f'{bits_per_pixel} bits per pixel')
+    start = header_size + 12 * ncolors
+    endian = '<' if byte_order == 0 else '>'
+
+    def shift_of(mask):
+        return (mask & -mask).bit_length() - 1
+
+    shifts = [shift_of(m) for m in masks]
+
+    def pixel(x, y):
+        offset = start + y * bytes_per_line + 4 * x
+        (value,) = struct.unpack_from(endian + 'I', data, offset)
+        return tuple((value & m) >> s for m, s in zip(masks, shifts))
+
+    return width, height, pixel
+
+
+def compare(screen_path, raw_path, left, top, scale):
+    snapshot = open(raw_path, 'rb').read()
+    if len(snapshot) != WIDTH * HEIGHT:
+        raise SystemExit(f'{raw_path}: {len(snapshot)} bytes, not {WIDTH * HEIGHT}')
+    colours = [tuple(widen(c) for c in rgb) for rgb in vga_palette()]
+    width, height, pixel = read_xwd(screen_path)
+    if left + WIDTH * scale > width or top + HEIGHT * scale > height:
+        raise SystemExit('the window lies outside the screen')
+    wrong = []
+    for y in range(HEIGHT):
+        for x in range(WIDTH):
+            expected = colours[snapshot[y * WIDTH + x]]
+            for dy in range(scale):
+                for dx in range(scale):
+                    got = pixel(left + x * scale + dx, top + y * scale + dy)
+                    if got != expected:
+                        wrong.append((x, y, dx, dy, got, expected))
+                        break
+                else:
+                    continue
+                break
+    return wrong
+
+
+def main():
+    screen_path, raw_path = sys.argv[1], sys.argv[2]
+    left, top, scale = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+    timeout_s = float(sys.argv[6]) if len(sys.argv) > 6 else 10.0
+    deadline = time.monotonic() + timeout_s
+    while True:
+        wrong = compare(screen_path, raw_path, left, top, scale)
+        if not wrong:
+            print(f'window matches {raw_path}')
+            return 0
+        if time.monotonic() > deadline:
+            break
+        time.sleep(0.2)
+    print(f'{len(wrong)} of {WIDTH * HEIGHT} PC pixels differ from {raw_path}, first ones:')
+    for x, y, dx, dy, got, expected in wrong[:10]:
+        print(f'  pixel ({x}, {y}) sub-pixel ({dx}, {dy}): window {got}, expected {expected}')
+    return 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,91 @@
+// A small program for the real-window tests: it opens the window host's
+// display and prints every key the program would see, as the numbers of its
+// KeyText, one line per key ("0,72" for Up, "130" for é). It also prints
+// "break" and "close" for the interrupts, so a test can tell that Ctrl+Break
+// and SIGINT arrive as the break request and never as keys.
+//
+// Usage: zebo_key_probe [SECONDS [BUSY_MS]]. It stops after two Escapes in
+// a row or after SECONDS (default 30; exit status 4). With BUSY_MS it first
+// sleeps that long without looking at the keyboard, like a program busy
+// with long work, so a test can type ahead.
+#include "console/console.h"
+#include "host/window/window_host.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr std::uint8_t escape = 27;
+
+void printKey(const console::KeyText& key) {
+    std::string line;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        if (i > 0) {
+            line += ',';
+        }
+        line += std::to_string(key[i]);
+    }
+    std::cout << line << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
+    const int busy_ms = argc > 2 ? std::atoi(argv[2]) : 0;
+
+    host::window::WindowOptions options;
+    options.scale = 1;
+    host::window::WindowHost host(options);
+    console::Console console(host);
+
+    std::array<std::uint8_t, 320 * 200> pixels{};
+    std::array<std::uint8_t, 256 * 3> palette{};
+    const std::uint32_t version = 1;
+    std::string reason;
+    if (!host.openDisplay({pixels.data(), palette.data(), &version}, reason)) {
+        std::cout << "no display: " << reason << std::endl;
+        return 2;
+    }
+    std::cout << "ready" << std::endl;
+    if (busy_ms > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(busy_ms));
+        std::cout << "busy done" << std::endl;
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int escapesInARow = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        switch (host.takeInterrupt()) {
+        case host::Interrupt::breakRequest:
+            std::cout << "break" << std::endl;
+            break;
+        case host::Interrupt::closeRequest:
+            std::cout << "close" << std::endl;
+            host.closeDisplay();
+            return 0;
+        default:
+            break;
+        }
+        const console::KeyText key = console.keyboard.pollKey();
+        if (key.empty()) {
+            host.waitForInput();
+            continue;
+        }
+        printKey(key);
+        escapesInARow = (key.size() == 1 && key[0] == escape) ? escapesInARow + 1 : 0;
+        if (escapesInARow == 2) {
+            host.closeDisplay();
+            return 0;
+        }
+    }
+    std::cout << "timeout" << std::endl;
+    host.closeDisplay();
+    return 4;
+}
