@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <cctype>
 
 namespace {
 
@@ -41,10 +41,23 @@ TEST(ProgramEnd, FatalReportHasItsExactForm) {
     ScratchDir dir;
     const PlayResult run = play("Esc Down Down Space Enter", dir);
     EXPECT_EQ(run.status, 0);
-    const std::regex report(
-        "\r\nBad file name or number in line 20 of module ZEBO     at address "
-        "[0-9A-F]{4}:[0-9A-F]{4}\r\n");
-    EXPECT_TRUE(std::regex_match(run.out, report)) << run.out;
+    const std::string head =
+        "\r\nBad file name or number in line 20 of module ZEBO     at address ";
+    ASSERT_EQ(run.out.size(), head.size() + 9 + 2) << run.out;
+    EXPECT_EQ(run.out.substr(0, head.size()), head);
+    // The address: segment and offset, four upper-case hexadecimal digits
+    // each.
+    const std::string address = run.out.substr(head.size(), 9);
+    for (std::size_t i = 0; i < address.size(); ++i) {
+        if (i == 4) {
+            EXPECT_EQ(address[i], ':');
+        } else {
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(address[i])) ||
+                        (address[i] >= 'A' && address[i] <= 'F'))
+                << address;
+        }
+    }
+    EXPECT_EQ(run.out.substr(run.out.size() - 2), "\r\n");
 }
 
 TEST(ProgramEnd, EachCallSiteHasItsOwnFixedAddress) {
