@@ -7,6 +7,7 @@
 #include "host/window/window_host.h"
 
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,7 @@ int runWindow(const host::CommandLine& line) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const host::CommandLine line =
         host::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -49,4 +48,17 @@ int main(int argc, char** argv) {
         break;
     }
     return runWindow(line);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // No memory for the program's data: said the old way, without a
+        // location and without waiting.
+        std::cout << "\r\nOut of memory\r\n" << std::flush;
+        return 0;
+    }
 }
