@@ -9,7 +9,8 @@
 # bits. The comparison is retried until it matches or time runs out, since
 # the window may still be drawing.
 #
-# Usage: compare_window.py SCREEN_XWD SNAPSHOT_RAW X Y SCALE [TIMEOUT_S]
+# Usage: compare_window.py SCREEN_XWD SNAPSHOT_RAW X Y SCALE [TIMEOUT_S [tall]]
+# With "tall" the window shows the picture at 4:3 (240 * SCALE rows).
 import struct
 import sys
 import time
@@ -68,46 +69,96 @@ def read_xwd(path):
     return width, height, pixel
 
 
-def compare(screen_path, raw_path, left, top, scale):
+def window_rows(screen_path, left, top, scale, rows):
+    """The window's rows as PC pixels: each a tuple of 320 colours, or None
+    where a PC pixel is not one solid colour across its scale columns."""
+    width, height, pixel = read_xwd(screen_path)
+    if left + WIDTH * scale > width or top + rows > height:
+        raise SystemExit('the window lies outside the screen')
+    result = []
+    for y in range(rows):
+        row = []
+        for x in range(WIDTH):
+            colours = {pixel(left + x * scale + dx, top + y) for dx in range(scale)}
+            row.append(colours.pop() if len(colours) == 1 else None)
+        result.append(tuple(row))
+    return result
+
+
+def expected_rows(raw_path):
     snapshot = open(raw_path, 'rb').read()
     if len(snapshot) != WIDTH * HEIGHT:
         raise SystemExit(f'{raw_path}: {len(snapshot)} bytes, not {WIDTH * HEIGHT}')
     colours = [tuple(widen(c) for c in rgb) for rgb in vga_palette()]
-    width, height, pixel = read_xwd(screen_path)
-    if left + WIDTH * scale > width or top + HEIGHT * scale > height:
-        raise SystemExit('the window lies outside the screen')
+    return [tuple(colours[i] for i in snapshot[y * WIDTH:(y + 1) * WIDTH])
+            for y in range(HEIGHT)]
+
+
+def compare_square(screen_path, raw_path, left, top, scale):
+    """The differences (x, y, sub-row, window colour, expected colour)."""
+    expected = expected_rows(raw_path)
+    got = window_rows(screen_path, left, top, scale, HEIGHT * scale)
     wrong = []
     for y in range(HEIGHT):
-        for x in range(WIDTH):
-            expected = colours[snapshot[y * WIDTH + x]]
-            for dy in range(scale):
-                for dx in range(scale):
-                    got = pixel(left + x * scale + dx, top + y * scale + dy)
-                    if got != expected:
-                        wrong.append((x, y, dx, dy, got, expected))
-                        break
-                else:
-                    continue
-                break
+        for dy in range(scale):
+            row = got[y * scale + dy]
+            for x in range(WIDTH):
+                if row[x] != expected[y][x]:
+                    wrong.append((x, y, dy, row[x], expected[y][x]))
     return wrong
+
+
+def compare_tall(screen_path, raw_path, left, top, scale):
+    """With tall pixels the 200 rows are stretched to 240 * scale window
+    rows, each PC row shown on 2 or 3 window rows (at scale 2) in order.
+    Returns a list with one complaint, or nothing."""
+    expected = expected_rows(raw_path)
+    rows = 240 * scale
+    got = window_rows(screen_path, left, top, scale, rows)
+    shortest, longest = rows // HEIGHT, -(-rows // HEIGHT)
+    # Which PC rows each window row could be.
+    def shows(window_row, pc_row):
+        return got[window_row] == expected[pc_row]
+    # States: (PC row shown, how many window rows it has had so far).
+    states = {(0, 1)} if shows(0, 0) else set()
+    for wy in range(1, rows):
+        following = set()
+        for row, run in states:
+            if run < longest and shows(wy, row):
+                following.add((row, run + 1))
+            if run >= shortest and row + 1 < HEIGHT and shows(wy, row + 1):
+                following.add((row + 1, 1))
+        if not following:
+            return [f'window row {wy} continues no stretch of the PC rows']
+        states = following
+    if not any(row == HEIGHT - 1 and run >= shortest for row, run in states):
+        return ['the window rows do not end with the last PC row']
+    return []
 
 
 def main():
     screen_path, raw_path = sys.argv[1], sys.argv[2]
     left, top, scale = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
     timeout_s = float(sys.argv[6]) if len(sys.argv) > 6 else 10.0
+    tall = len(sys.argv) > 7 and sys.argv[7] == 'tall'
     deadline = time.monotonic() + timeout_s
     while True:
-        wrong = compare(screen_path, raw_path, left, top, scale)
+        if tall:
+            wrong = compare_tall(screen_path, raw_path, left, top, scale)
+        else:
+            wrong = compare_square(screen_path, raw_path, left, top, scale)
         if not wrong:
             print(f'window matches {raw_path}')
             return 0
         if time.monotonic() > deadline:
             break
         time.sleep(0.2)
-    print(f'{len(wrong)} of {WIDTH * HEIGHT} PC pixels differ from {raw_path}, first ones:')
-    for x, y, dx, dy, got, expected in wrong[:10]:
-        print(f'  pixel ({x}, {y}) sub-pixel ({dx}, {dy}): window {got}, expected {expected}')
+    if tall:
+        print(f'the window does not show {raw_path} at 4:3: {wrong[0]}')
+        return 1
+    print(f'{len(wrong)} window pixels differ from {raw_path}, the first ones:')
+    for x, y, dy, got, expected in wrong[:10]:
+        print(f'  PC pixel ({x}, {y}), window sub-row {dy}: window {got}, expected {expected}')
     return 1
 
 

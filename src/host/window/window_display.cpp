@@ -54,6 +54,13 @@ struct WindowDisplay::Parts {
 std::unique_ptr<WindowDisplay> WindowDisplay::open(FrameView frame, const WindowOptions& options,
                                                    std::string& reason) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // SDL's software renderer, drawing straight into the window: scaling a
+    // 320 x 200 picture that changes only on a key costs little, and it
+    // opens the window in a fraction of the time it takes to load an
+    // OpenGL driver. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in
+    // the environment still choose otherwise.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const int scale = chooseScale(options);
     const int height = options.tallPixels ? tallPictureHeight : pictureHeight;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -71,8 +78,9 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(FrameView frame, const Window
     // No vsync: the host itself presents at most about 60 times a second,
     // and a present must never hold up the program.
     parts->renderer = SDL_CreateRenderer(parts->window, -1, 0);
-    if (parts->renderer == nullptr) {
-        parts->renderer = SDL_CreateRenderer(parts->window, -1, SDL_RENDERER_SOFTWARE);
+    // Where the preferred renderer cannot draw into this window, any other.
+    for (int index = 0; parts->renderer == nullptr && index < SDL_GetNumRenderDrivers(); ++index) {
+        parts->renderer = SDL_CreateRenderer(parts->window, index, 0);
     }
     if (parts->renderer == nullptr) {
         reason = SDL_GetError();

@@ -189,7 +189,11 @@ void WindowHost::checkDuringWork() {
     lastWorkCheck_ = now;
     takeEvents(0);
     takeSignals();
-    presentIfStale("work");
+    // Where a present is slow (a large window drawn in software), long
+    // work still gets at least four fifths of the time.
+    if (now - lastPresent_ >= 4 * lastPresentCost_) {
+        presentIfStale("work");
+    }
 }
 
 void WindowHost::takeSignals() {
@@ -202,8 +206,10 @@ void WindowHost::presentIfStale(std::string_view where) {
     if (!display_ || !display_->stale()) {
         return;
     }
+    const Clock::time_point start = Clock::now();
     display_->present();
     lastPresent_ = Clock::now();
+    lastPresentCost_ = lastPresent_ - start;
     if (trace_) {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);

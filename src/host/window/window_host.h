@@ -91,6 +91,7 @@ private:
     unsigned callsUntilClock_ = 1;
     std::chrono::steady_clock::time_point lastWorkCheck_{};
     std::chrono::steady_clock::time_point lastPresent_{};
+    std::chrono::steady_clock::duration lastPresentCost_{};
 };
 
 }  // namespace host::window

@@ -1,0 +1,138 @@
+#!/bin/bash
+# The window host's keyboard under a real X server: keys typed with xdotool
+# must reach the program as the KeyText that the key tables give, text as
+# its code page 437 code, Ctrl+Break and SIGINT/SIGTERM as the break request
+# (never as keys), Alt+Enter as nothing, a held key as repeats, keys typed
+# while the program is busy in their order, and closing the window as the
+# close request.
+#
+# Usage: key_probe_test.sh ZEBO_KEY_PROBE PYTHON
+set -u
+probe=$(realpath "$1")
+python=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/xvfb_session.sh"
+
+work=$(mktemp -d)
+PROBE_PID=
+cleanup() {
+    if [[ -n $PROBE_PID ]]; then
+        kill -KILL "$PROBE_PID" 2>/dev/null
+        wait "$PROBE_PID" 2>/dev/null
+    fi
+    stop_xvfb
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- probe output:"
+    cat "$work/out"
+    echo "--- probe errors:"
+    cat "$work/err"
+    exit 1
+}
+
+start_probe() {
+    : >"$work/out"
+    : >"$work/err"
+    "$probe" "$@" >"$work/out" 2>"$work/err" &
+    PROBE_PID=$!
+    wait_for_lines "$work/out" '^ready$' 1 20 || fail "the probe did not open its window"
+    WINDOW=$(xdotool search --name '^ZEBO$' | head -n 1)
+    [[ -n $WINDOW ]] || fail "no window titled ZEBO"
+    xdotool windowfocus --sync "$WINDOW"
+}
+
+finish_probe() {
+    wait_for_exit "$PROBE_PID" 20 || fail "the probe did not end"
+    PROBE_PID=
+    ((EXIT_STATUS == 0)) || fail "the probe ended with status $EXIT_STATUS"
+}
+
+# The probe's lines without the "ready" (and "busy done") markers.
+keys_seen() {
+    grep -vE '^(ready|busy done)$' "$work/out"
+}
+
+start_xvfb "$work/x" || exit 1
+
+# --- Keys one by one, the break request, Alt+Enter, a held key.
+start_probe 60
+xdotool key Up Down Left Right F1 F12 alt+x ctrl+Left shift+Tab shift+a Return Escape
+xdotool type 'é'
+# Ctrl+Break (both of its keys): the break request, no key.
+xdotool key ctrl+Pause ctrl+Scroll_Lock
+wait_for_lines "$work/out" '^break$' 2 10 || fail "Ctrl+Pause and Ctrl+Scroll Lock gave no break"
+kill -INT "$PROBE_PID"
+wait_for_lines "$work/out" '^break$' 3 10 || fail "SIGINT gave no break"
+kill -TERM "$PROBE_PID"
+wait_for_lines "$work/out" '^break$' 4 10 || fail "SIGTERM gave no break"
+# Alt+Enter reaches nothing: the next key seen must be Home.
+xdotool key alt+Return
+xdotool key Home
+wait_for_lines "$work/out" '^0,71$' 1 10 || fail "Home after Alt+Enter did not arrive"
+# A held key repeats as on a PC.
+xdotool keydown Right
+sleep 1.5
+xdotool keyup Right
+xdotool key Escape Escape
+finish_probe
+
+expected='0,72
+0,80
+0,75
+0,77
+0,59
+0,134
+0,45
+0,115
+0,15
+65
+13
+27
+130
+break
+break
+break
+break
+0,71'
+seen=$(keys_seen)
+head_seen=$(head -n 18 <<<"$seen")
+[[ $head_seen == "$expected" ]] || {
+    diff <(echo "$expected") <(echo "$head_seen")
+    fail "the keys did not arrive as the key tables say"
+}
+repeats=$(tail -n +19 <<<"$seen" | grep -c '^0,77$')
+((repeats >= 3)) || fail "a held Right gave $repeats key words, not a repeat"
+[[ $(tail -n +19 <<<"$seen" | grep -vc '^0,77$') == 2 ]] || fail "something other than Right's repeats"
+[[ $(tail -n 2 <<<"$seen") == $'27\n27' ]] || fail "the two Escapes did not end the probe"
+
+# --- Keys typed while the program is busy wait in order; closing the window
+# is the close request.
+start_probe 60 3000
+xdotool type 'a'
+xdotool key Up
+xdotool type 'B'
+xdotool key F1 alt+x ctrl+c Escape
+grep -q '^busy done$' "$work/out" && fail "the keys were not typed while the probe was busy"
+wait_for_lines "$work/out" '^busy done$' 1 10 || fail "the probe never got done"
+wait_for_lines "$work/out" '^27$' 1 10 || fail "the typed-ahead keys did not arrive"
+"$python" "$here/close_window.py" "$WINDOW" || fail "could not ask the window to close"
+finish_probe
+expected='97
+0,72
+66
+0,59
+0,45
+3
+27
+close'
+seen=$(keys_seen)
+[[ $seen == "$expected" ]] || {
+    diff <(echo "$expected") <(echo "$seen")
+    fail "keys typed ahead did not arrive in order, or closing gave no close request"
+}
+
+echo "PASS"
