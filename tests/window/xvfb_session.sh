@@ -3,6 +3,9 @@
 # CI has no display, so every script starts its own server and stops it on
 # exit, whatever happens.
 
+# In the sanitizer build, leaks inside the system's libraries are not ours.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 # start_xvfb DIR [Xvfb arguments...]: starts the server, waits until it
 # accepts clients, exports DISPLAY and sets XVFB_PID.
 start_xvfb() {

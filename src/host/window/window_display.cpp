@@ -9,6 +9,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace host::window {
 
 namespace {
@@ -19,7 +21,8 @@ constexpr int decorationAllowance = 48;
 
 int chooseScale(const WindowOptions& options) {
     if (options.scale > 0) {
-        return options.scale;
+        // Beyond this the window would outgrow what a display server takes.
+        return std::min(options.scale, 16);
     }
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
