@@ -11,6 +11,13 @@ export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/
 start_xvfb() {
     local dir=$1
     shift
+    local tool
+    for tool in Xvfb xdotool; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "$tool is missing: the real-window tests need Xvfb and xdotool" >&2
+            return 1
+        fi
+    done
     mkdir -p "$dir"
     : >"$dir/display"
     # -displayfd lets the server pick a free display and say which, once it
