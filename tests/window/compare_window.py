@@ -11,6 +11,8 @@
 #
 # Usage: compare_window.py SCREEN_XWD SNAPSHOT_RAW X Y SCALE [TIMEOUT_S [tall]]
 # With "tall" the window shows the picture at 4:3 (240 * SCALE rows).
+#        compare_window.py bars SCREEN_XWD X Y WIDTH HEIGHT PX PY PW PH
+# checks that the window is black outside the picture's rectangle.
 import struct
 import sys
 import time
@@ -136,7 +138,31 @@ def compare_tall(screen_path, raw_path, left, top, scale):
     return []
 
 
+def check_bars(screen_path, left, top, width, height, picture):
+    """Every window pixel outside the picture rectangle (x, y, w, h, in
+    window coordinates) must be black. Returns the first one that is not."""
+    _, _, pixel = read_xwd(screen_path)
+    px, py, pw, ph = picture
+    for y in range(height):
+        for x in range(width):
+            if px <= x < px + pw and py <= y < py + ph:
+                continue
+            colour = pixel(left + x, top + y)
+            if colour != (0, 0, 0):
+                return (x, y, colour)
+    return None
+
+
 def main():
+    if sys.argv[1] == 'bars':
+        # compare_window.py bars SCREEN_XWD X Y WIDTH HEIGHT PX PY PW PH
+        numbers = [int(a) for a in sys.argv[3:11]]
+        wrong = check_bars(sys.argv[2], *numbers[:4], numbers[4:])
+        if wrong:
+            print(f'window pixel ({wrong[0]}, {wrong[1]}) outside the picture is {wrong[2]}')
+            return 1
+        print('the window is black around the picture')
+        return 0
     screen_path, raw_path = sys.argv[1], sys.argv[2]
     left, top, scale = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
     timeout_s = float(sys.argv[6]) if len(sys.argv) > 6 else 10.0

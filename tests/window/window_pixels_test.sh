@@ -1,7 +1,8 @@
 #!/bin/bash
 # The window shows what the program drew: `zebo --scale 2` under Xvfb must
 # show, pixel for pixel and scaled back by 2, the play host's snapshot of
-# the same keys, in the colours of the VGA palette. Also: --aspect 4:3 gives
+# the same keys, in the colours of the VGA palette; resized, the picture
+# takes the largest whole scale, centred in black. Also: --aspect 4:3 gives
 # a 4:3 picture of the same rows, Print Screen saves a PNG screenshot in the
 # current directory and reaches nothing else, and closing the window ends
 # the run in order.
@@ -74,6 +75,21 @@ start_zebo --scale 2
 xdotool key Right Right Down space plus plus Down space
 "$python" "$here/compare_window.py" fb/Xvfb_screen0 keys.raw "$X" "$Y" 2 10 ||
     fail "the screen after the keys differs from the play host's"
+
+# A resized window: the largest whole scale that fits (3 for 1000 x 700),
+# centred in black.
+xdotool windowmove --sync "$WINDOW" 0 0
+xdotool windowsize --sync "$WINDOW" 1000 700
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+[[ $WIDTH == 1000 && $HEIGHT == 700 ]] || fail "the window did not take the size 1000 x 700"
+"$python" "$here/compare_window.py" fb/Xvfb_screen0 keys.raw $((X + 20)) $((Y + 50)) 3 10 ||
+    fail "the resized window does not show the picture at scale 3, centred"
+"$python" "$here/compare_window.py" bars fb/Xvfb_screen0 "$X" "$Y" 1000 700 20 50 960 600 ||
+    fail "the resized window is not black around the picture"
+xdotool windowsize --sync "$WINDOW" 640 400
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+"$python" "$here/compare_window.py" fb/Xvfb_screen0 keys.raw "$X" "$Y" 2 10 ||
+    fail "the window back at 640 x 400 does not show the picture at scale 2"
 
 # Print Screen: a PNG of the screen, named by the time, and no key.
 xdotool key Print
