@@ -22,8 +22,8 @@ namespace host::window {
 struct WindowOptions {
     int scale = 0;  // 0: the largest whole scale that fits the desktop, at least 1
     bool fullscreen = false;
-    bool tallPixels =
-        false;  // show the 320x200 picture at a 4:3 display aspect (the PC's 5:6 pixels)
+    // Show the 320x200 picture at a 4:3 display aspect (the PC's 5:6 pixels).
+    bool tallPixels = false;
 };
 
 class WindowDisplay;
