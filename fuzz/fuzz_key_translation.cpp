@@ -5,11 +5,11 @@
 #include "console/keyboard.h"
 #include "host/cp437.h"
 #include "host/play/key_script.h"
+#include "support/queue_host.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -21,34 +21,6 @@ void require(bool condition) {
         std::abort();
     }
 }
-
-// Hands out the fuzzer's bytes two at a time as key words.
-class BytesHost : public host::Host {
-public:
-    BytesHost(const std::uint8_t* data, std::size_t size) {
-        for (std::size_t i = 0; i + 1 < size; i += 2) {
-            keys_.push_back(host::KeyWord{data[i], data[i + 1]});
-        }
-    }
-    bool openDisplay(host::FrameView, std::string&) override { return true; }
-    void closeDisplay() override {}
-    bool keyWaiting() override { return !keys_.empty(); }
-    host::KeyWord takeKey() override {
-        const host::KeyWord key = keys_.front();
-        keys_.pop_front();
-        return key;
-    }
-    void waitForInput() override {}
-    host::Interrupt takeInterrupt() override { return host::Interrupt::none; }
-    bool consoleRedirected() override { return true; }
-    void writeConsole(std::string_view) override {}
-    void bell() override {}
-    void writeDiagnostic(std::string_view) override {}
-    bool empty() const { return keys_.empty(); }
-
-private:
-    std::deque<host::KeyWord> keys_;
-};
 
 void checkTranslation(host::KeyWord word, bool extendedKeyboard) {
     const auto key = console::translateKeyWord(word, extendedKeyboard);
@@ -74,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkTranslation(word, false);
     }
 
-    BytesHost keys(data, size);
+    testing_support::QueueHost keys(data, size);
     console::Keyboard keyboard(keys);
     while (!keys.empty()) {
         const console::KeyText text = keyboard.pollKey();

@@ -6,11 +6,11 @@
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/line_value.h"
+#include "support/queue_host.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <string>
 #include <string_view>
 
@@ -93,36 +93,6 @@ void fuzzEditBuffer(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-// Hands out the fuzzer's key words, then ends the run at the next wait.
-class BytesHost final : public host::Host {
-public:
-    BytesHost(const std::uint8_t* data, std::size_t size) {
-        for (std::size_t i = 0; i + 1 < size; i += 2) {
-            keys_.push_back(host::KeyWord{data[i], data[i + 1]});
-        }
-    }
-    bool openDisplay(host::FrameView, std::string&) override { return true; }
-    void closeDisplay() override {}
-    bool keyWaiting() override { return !keys_.empty(); }
-    host::KeyWord takeKey() override {
-        const host::KeyWord key = keys_.front();
-        keys_.pop_front();
-        return key;
-    }
-    void waitForInput() override { stopped_ = keys_.empty(); }
-    host::Interrupt takeInterrupt() override {
-        return stopped_ ? host::Interrupt::stopRequest : host::Interrupt::none;
-    }
-    bool consoleRedirected() override { return true; }
-    void writeConsole(std::string_view) override {}
-    void bell() override {}
-    void writeDiagnostic(std::string_view) override {}
-
-private:
-    std::deque<host::KeyWord> keys_;
-    bool stopped_ = false;
-};
-
 void fuzzLineInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) {
         return;
@@ -130,7 +100,8 @@ void fuzzLineInput(const std::uint8_t* data, std::size_t size) {
     const int row = data[0] % 25 + 1;
     const int column = data[1] % 40 + 1;
     const std::string prompt(data[2] % 48, 'P');
-    BytesHost host(data + 3, size - 3);
+    testing_support::QueueHost host(data + 3, size - 3);
+    host.stopWhenEmpty = true;
     console::Console console(host);
     console.screen.setGraphicsMode();
     console.screen.locate(row, column);

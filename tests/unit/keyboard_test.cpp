@@ -2,6 +2,8 @@
 // which it never sees; and how pollKey hands keys out one at a time.
 #include "console/keyboard.h"
 
+#include "support/queue_host.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,33 +20,7 @@ using console::KeyText;
 using console::translateKeyWord;
 using host::KeyWord;
 
-// A host that serves a fixed queue of key words and nothing else.
-class QueueHost : public host::Host {
-public:
-    explicit QueueHost(std::initializer_list<KeyWord> keys) : keys_(keys) {}
-
-    bool openDisplay(host::FrameView, std::string&) override { return true; }
-    void closeDisplay() override {}
-    bool keyWaiting() override { return !keys_.empty(); }
-    KeyWord takeKey() override {
-        ++taken;
-        KeyWord key = keys_.front();
-        keys_.pop_front();
-        return key;
-    }
-    void waitForInput() override {}
-    host::Interrupt takeInterrupt() override { return host::Interrupt::none; }
-    bool consoleRedirected() override { return true; }
-    void writeConsole(std::string_view) override {}
-    void bell() override {}
-    void writeDiagnostic(std::string_view) override {}
-
-    std::size_t waiting() const { return keys_.size(); }
-    int taken = 0;
-
-private:
-    std::deque<KeyWord> keys_;
-};
+using testing_support::QueueHost;
 
 KeyText extendedText(std::uint8_t scan) {
     return KeyText::extended(scan);

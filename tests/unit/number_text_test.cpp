@@ -7,6 +7,8 @@
 #include "console/screen.h"
 #include "host/host.h"
 
+#include "support/queue_host.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -102,29 +104,13 @@ TEST(NumberText, WholeFloatsReadLikeIntegers) {
     }
 }
 
-// A host with a display and nothing else, enough for the screen's text
-// output.
-class QuietHost final : public host::Host {
-public:
-    bool openDisplay(host::FrameView, std::string&) override { return true; }
-    void closeDisplay() override {}
-    bool keyWaiting() override { return false; }
-    host::KeyWord takeKey() override { return {}; }
-    void waitForInput() override {}
-    host::Interrupt takeInterrupt() override { return host::Interrupt::none; }
-    bool consoleRedirected() override { return true; }
-    void writeConsole(std::string_view) override {}
-    void bell() override {}
-    void writeDiagnostic(std::string_view) override {}
-};
-
 class PrintNumber : public ::testing::Test {
 protected:
     void SetUp() override { screen.setGraphicsMode(); }
     int row() const { return screen.state().cursorRow; }
     int column() const { return screen.state().cursorColumn; }
 
-    QuietHost host;
+    testing_support::QueueHost host;
     console::RunControl run{host};
     console::Screen screen{host, run};
 };
