@@ -267,6 +267,8 @@ constexpr std::array<Glyph, 256> glyphs{{
 
 }  // namespace
 
-const std::array<Glyph, 256>& font8x8() { return glyphs; }
+const std::array<Glyph, 256>& font8x8() {
+    return glyphs;
+}
 
 }  // namespace console

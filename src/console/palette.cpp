@@ -9,9 +9,22 @@ namespace {
 using Palette = std::array<std::uint8_t, 256 * 3>;
 
 constexpr std::array<std::array<std::uint8_t, 3>, 16> standardColours{{
-    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+    {0, 0, 0},
+    {0, 0, 42},
+    {0, 42, 0},
+    {0, 42, 42},
+    {42, 0, 0},
+    {42, 0, 42},
+    {42, 21, 0},
+    {42, 42, 42},
+    {21, 21, 21},
+    {21, 21, 63},
+    {21, 63, 21},
+    {21, 63, 63},
+    {63, 21, 21},
+    {63, 21, 63},
+    {63, 63, 21},
+    {63, 63, 63},
 }};
 
 constexpr std::array<std::uint8_t, 16> greys{0,  5,  8,  11, 14, 17, 20, 24,
@@ -68,6 +81,8 @@ constexpr Palette vgaDefault = buildPalette();
 
 }  // namespace
 
-const Palette& defaultPalette() { return vgaDefault; }
+const Palette& defaultPalette() {
+    return vgaDefault;
+}
 
 }  // namespace console

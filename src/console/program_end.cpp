@@ -25,8 +25,7 @@ void Console::rescuePicture(std::string_view contents) {
     host_.writeDiagnostic(storeRescue(contents).message);
 }
 
-int finishRun(Console& console, const RunEnd& end,
-              const std::function<void()>& beforeModeRestore) {
+int finishRun(Console& console, const RunEnd& end, const std::function<void()>& beforeModeRestore) {
     host::Host& host = console.host_;
     // The system's console output: on the screen, like a teletype, unless it
     // goes to a file or pipe (or there is no screen yet).

@@ -60,7 +60,8 @@ bool writeAll(int fd, std::string_view contents) {
 RescueResult storeRescue(std::string_view contents) {
     const std::string directory = rescueDirectory();
     if (directory.empty() || !makeDirectories(directory)) {
-        return {std::nullopt, "zebo: the unsaved picture could not be kept: no place for rescue files"};
+        return {std::nullopt,
+                "zebo: the unsaved picture could not be kept: no place for rescue files"};
     }
     const std::time_t now = std::time(nullptr);
     std::tm local{};

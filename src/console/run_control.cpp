@@ -11,9 +11,13 @@ void RunControl::fatalCondition(std::string_view message) const {
     throw RunEnd{EndReason::fatal, std::string(message), site_};
 }
 
-void RunControl::breakRequest() const { throw RunEnd{EndReason::breakRequest, {}, site_}; }
+void RunControl::breakRequest() const {
+    throw RunEnd{EndReason::breakRequest, {}, site_};
+}
 
-void RunControl::endProgram() const { throw RunEnd{EndReason::quit, {}, site_}; }
+void RunControl::endProgram() const {
+    throw RunEnd{EndReason::quit, {}, site_};
+}
 
 void RunControl::interrupted(host::Interrupt request) const {
     switch (request) {

@@ -58,7 +58,9 @@ bool isControlCode(std::uint8_t code) {
     }
 }
 
-bool onScreen(int x, int y) { return x >= 0 && x < screenWidth && y >= 0 && y < screenHeight; }
+bool onScreen(int x, int y) {
+    return x >= 0 && x < screenWidth && y >= 0 && y < screenHeight;
+}
 
 // A float coordinate to the nearest whole number, halves to even. A value
 // beyond the 16-bit range can only be off the screen, so it is pushed there.
@@ -225,7 +227,8 @@ void Screen::teletype(std::string_view bytes) {
             ++state_.cursorRow;
         } else {
             // The console scrolls the whole screen, row 25 included.
-            std::memmove(state_.framebuffer.data(), state_.framebuffer.data() + cellSize * screenWidth,
+            std::memmove(state_.framebuffer.data(),
+                         state_.framebuffer.data() + cellSize * screenWidth,
                          (screenHeight - cellSize) * screenWidth);
             std::fill(state_.framebuffer.end() - cellSize * screenWidth, state_.framebuffer.end(),
                       std::uint8_t{0});
@@ -312,7 +315,8 @@ void Screen::setPixel(int x, int y, ColourIndex colour) {
 void Screen::drawGlyph(int row, int column, std::uint8_t code, ColourIndex colour) {
     const Glyph& glyph = font8x8()[code];
     const std::uint64_t fill = colour * std::uint64_t{0x0101010101010101};
-    std::uint8_t* pixels = &state_.framebuffer[(row - 1) * cellSize * screenWidth + (column - 1) * cellSize];
+    std::uint8_t* pixels =
+        &state_.framebuffer[(row - 1) * cellSize * screenWidth + (column - 1) * cellSize];
     for (int line = 0; line < cellSize; ++line) {
         const std::uint64_t bits = rowMasks[glyph[line]] & fill;
         std::memcpy(pixels + line * screenWidth, &bits, sizeof bits);

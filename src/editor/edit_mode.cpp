@@ -115,8 +115,7 @@ Editor::Place Editor::editLoop() {
         }
         at(0x0338);
         if (key == enterKey) {
-            state_.colour =
-                cellColour(static_cast<int>(state_.row), static_cast<int>(state_.col));
+            state_.colour = cellColour(static_cast<int>(state_.row), static_cast<int>(state_.col));
         }
         at(0x033C);
         if (key == upKey) {
@@ -141,11 +140,10 @@ Editor::Place Editor::editLoop() {
         }
         at(0x0350);
         if (key == " ") {
-            float& cell =
-                state_.cells[static_cast<int>(state_.row)][static_cast<int>(state_.col)];
+            float& cell = state_.cells[static_cast<int>(state_.row)][static_cast<int>(state_.col)];
             // Exact comparison: a loaded 15.4 differs from colour 15.
             cell = cell == static_cast<float>(state_.colour) ? 0.0f
-                                                              : static_cast<float>(state_.colour);
+                                                             : static_cast<float>(state_.colour);
         }
         at(0x0354);
         if (key == escapeKey) {

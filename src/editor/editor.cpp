@@ -47,7 +47,9 @@ std::string pictureFileText(const Picture& cells) {
 
 }  // namespace
 
-void Editor::at(std::uint16_t offset) { console_.run.statementCheck(site(offset)); }
+void Editor::at(std::uint16_t offset) {
+    console_.run.statementCheck(site(offset));
+}
 
 void Editor::run() {
     try {

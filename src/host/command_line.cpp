@@ -82,7 +82,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 return usageError("--scale needs a whole number from 1 to 16");
             }
             int scale = 0;
-            const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), scale);
+            const auto [end, status] =
+                std::from_chars(text.data(), text.data() + text.size(), scale);
             if (status != std::errc() || end != text.data() + text.size() || scale < 1 ||
                 scale > 16) {
                 return usageError("--scale needs a whole number from 1 to 16, not " + text);

@@ -22,7 +22,7 @@ struct ZeboRun {
 // Runs the binary through the shell with standard input from a file,
 // standard error joined to standard output when asked.
 ZeboRun runZebo(const std::string& arguments, const std::string& input = "/dev/null",
-            bool withErrors = false) {
+                bool withErrors = false) {
 #ifdef ZEBO_BINARY
     const std::string command = std::string(ZEBO_BINARY) + " " + arguments + " < " + input +
                                 (withErrors ? " 2>&1" : " 2>/dev/null");

@@ -20,7 +20,9 @@ using namespace testing_support;
 bool gridCellFilled(const Screen& s, int r, int c, std::uint8_t colour) {
     return cellFilled(s, r + 2, c + 9, colour);
 }
-std::uint8_t previewPixel(const Screen& s, int r, int c) { return pixel(s, c + 2, r + 23); }
+std::uint8_t previewPixel(const Screen& s, int r, int c) {
+    return pixel(s, c + 2, r + 23);
+}
 
 struct CursorCase {
     const char* name;
@@ -43,15 +45,13 @@ TEST_P(CursorBounds, CursorStopsAtTheEdgesWithoutWrapping) {
 
 INSTANTIATE_TEST_SUITE_P(
     EditMode, CursorBounds,
-    ::testing::Values(CursorCase{"UpOnRow1", "Up", "V: 1  ", "H: 1  ", 1, 1},
-                      CursorCase{"LeftOnColumn1", "Left", "V: 1  ", "H: 1  ", 1, 1},
-                      CursorCase{"DownPastRow20", repeat("Down", 25), "V: 20 ", "H: 1  ", 20, 1},
-                      CursorCase{"RightPastColumn20", repeat("Right", 25), "V: 1  ", "H: 20 ", 1,
-                                 20},
-                      CursorCase{"DownFromRow20", repeat("Down", 19) + "Down Up Down", "V: 20 ",
-                                 "H: 1  ", 20, 1},
-                      CursorCase{"BothWays", "Down Right Right Up Left", "V: 1  ", "H: 2  ", 1,
-                                 2}),
+    ::testing::Values(
+        CursorCase{"UpOnRow1", "Up", "V: 1  ", "H: 1  ", 1, 1},
+        CursorCase{"LeftOnColumn1", "Left", "V: 1  ", "H: 1  ", 1, 1},
+        CursorCase{"DownPastRow20", repeat("Down", 25), "V: 20 ", "H: 1  ", 20, 1},
+        CursorCase{"RightPastColumn20", repeat("Right", 25), "V: 1  ", "H: 20 ", 1, 20},
+        CursorCase{"DownFromRow20", repeat("Down", 19) + "Down Up Down", "V: 20 ", "H: 1  ", 20, 1},
+        CursorCase{"BothWays", "Down Right Right Up Left", "V: 1  ", "H: 2  ", 1, 2}),
     [](const auto& info) { return info.param.name; });
 
 struct ColourCase {
@@ -148,8 +148,7 @@ TEST(EditMode, OtherKeysChangeNothing) {
     const Screen start = play("").screen;
     // The Right arrow's text ends in "M" but never inverts: it moves and
     // back.
-    EXPECT_EQ(play("F1 a x Tab Shift+Tab Alt+X PgDn Home key:0,141 KP5 Right Left").screen,
-              start);
+    EXPECT_EQ(play("F1 a x Tab Shift+Tab Alt+X PgDn Home key:0,141 KP5 Right Left").screen, start);
 }
 
 TEST(EditMode, EscapeAndBackKeepColourCursorAndPicture) {
@@ -169,8 +168,8 @@ TEST(EditMode, EscapeAndBackKeepColourCursorAndPicture) {
 // cell the cursor left, the one it stands on, the two panels and the marker.
 TEST(EditMode, OneKeyIsOneRefreshOf27Operations) {
     auto operationsFor = [](const std::string& script) {
-        auto events = std::get<std::vector<host::play::ScriptEvent>>(
-            host::play::parseKeyScript(script));
+        auto events =
+            std::get<std::vector<host::play::ScriptEvent>>(host::play::parseKeyScript(script));
         std::ostringstream out;
         host::play::PlayHost host(std::move(events), out);
         console::Console console(host);
@@ -205,7 +204,7 @@ TEST(EditMode, OneKeyTouchesOnlyTheCellsItNames) {
             }
             const bool allowed = inCell(x, y, 4, 10) || inCell(x, y, 4, 11) ||  // cursor cells
                                  (x == 3 && y == 25) || (x == 4 && y == 25) ||  // preview
-                                 (y >= 80 && y < 104 && x < 48);  // the panels
+                                 (y >= 80 && y < 104 && x < 48);                // the panels
             EXPECT_TRUE(allowed) << "pixel " << x << "," << y << " changed";
         }
     }

@@ -412,4 +412,36 @@ TEST_P(Cp437Names, AreUtf8OnDiskAndOpenBack) {
 INSTANTIATE_TEST_SUITE_P(Robustness, Cp437Names,
                          ::testing::Values("açúcar.txt", "ÉñÜ£½ß.txt", "╔═╗░▒▓.txt", "ßΓπΣσµ.txt"));
 
+// What is typed at the prompt and the file that a save makes of it: blanks
+// around the name are dropped, quotes keep inner blanks, a backslash separates
+// directories as "/" does, and letter case stays as typed.
+struct TypedNameCase {
+    const char* name;
+    const char* typed;  // a key-script text token, quotes escaped
+    const char* file;   // relative to the scratch directory
+};
+
+class TypedNames : public ::testing::TestWithParam<TypedNameCase> {};
+
+TEST_P(TypedNames, SaveToTheFileThatTheLineNames) {
+    ScratchDir dir;
+    InDirectory inside(dir.path());
+    fs::create_directory("sub");
+    const PlayResult run = play("Space " + menuEntry(3) + GetParam().typed + " Enter", dir);
+    EXPECT_EQ(run.status, 3) << run.out;
+    Cells cells(400, 0);
+    cells[0] = 15;
+    EXPECT_EQ(readFile(GetParam().file), savedFile(cells));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Robustness, TypedNames,
+    ::testing::Values(TypedNameCase{"BlanksAroundAreDropped", "\"   p.txt   \"", "p.txt"},
+                      TypedNameCase{"QuotesKeepInnerBlanks", "\"\\\"my pic.txt\\\"\"",
+                                    "my pic.txt"},
+                      TypedNameCase{"BackslashSeparates", "\"sub\\\\p.txt\"", "sub/p.txt"},
+                      TypedNameCase{"ForwardSlashSeparates", "\"sub/q.txt\"", "sub/q.txt"},
+                      TypedNameCase{"CaseAsTyped", "\"Pic.TXT\"", "Pic.TXT"}),
+    [](const auto& info) { return info.param.name; });
+
 }  // namespace

@@ -17,7 +17,7 @@ struct PlayResult {
     int status = -1;
     std::string out;  // console output, byte for byte
     std::string err;
-    Screen screen;    // as the run stopped
+    Screen screen;  // as the run stopped
 };
 
 // A fresh directory under the test temp dir, removed with the object. The
@@ -47,7 +47,9 @@ Screen readRaw(const std::string& path);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 
-inline std::uint8_t pixel(const Screen& s, int x, int y) { return s[y * 320 + x]; }
+inline std::uint8_t pixel(const Screen& s, int x, int y) {
+    return s[y * 320 + x];
+}
 
 // Does text cell (row, column), 1-based, show the glyph of code in colour
 // on black? Checks all 64 pixels.

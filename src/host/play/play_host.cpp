@@ -98,7 +98,9 @@ void PlayHost::writeConsole(std::string_view bytes) {
     console_.flush();
 }
 
-void PlayHost::bell() { writeConsole("\a"); }
+void PlayHost::bell() {
+    writeConsole("\a");
+}
 
 void PlayHost::writeDiagnostic(std::string_view line) {
     diagnostics_ << line << '\n';

@@ -8,10 +8,10 @@
 namespace host::play {
 
 // Exit statuses of a play run.
-inline constexpr int exitEnded = 0;        // the program ended itself
-inline constexpr int exitHostFailed = 1;   // a snapshot could not be written
-inline constexpr int exitUsage = 2;        // a usage or script error
-inline constexpr int exitScriptRanOut = 3; // the script ran out at a key wait
+inline constexpr int exitEnded = 0;         // the program ended itself
+inline constexpr int exitHostFailed = 1;    // a snapshot could not be written
+inline constexpr int exitUsage = 2;         // a usage or script error
+inline constexpr int exitScriptRanOut = 3;  // the script ran out at a key wait
 
 // Runs the script's text (scriptName is for error messages only); console
 // output goes to out, messages to err. snapPath may be empty.
