@@ -205,6 +205,38 @@ TEST(PictureFiles, AfterASaveTheFrameAndPictureAreBackWithColourAndCursorUnchang
     EXPECT_EQ(rowText(s, 21, 2, 6, 15), "SALVAR") << "the highlight is gone";
 }
 
+// Whole pictures of one colour: every line 81 + 20 bytes per digit more
+// than one, so 2020 bytes for all 15 and 2420, the longest file, for all
+// 247. Both go out in several blocks of 512 bytes.
+struct FullPictureCase {
+    const char* name;
+    std::string keys;  // before the save; @ is replaced by the input file
+    int colour;
+    std::size_t size;
+};
+
+class FullPictureSaves : public ::testing::TestWithParam<FullPictureCase> {};
+
+TEST_P(FullPictureSaves, WriteEveryLineInFull) {
+    ScratchDir dir;
+    writeFile(dir.file("in.txt"), joined(Cells(400, 247)));
+    std::string keys = GetParam().keys;
+    if (std::size_t at = keys.find('@'); at != std::string::npos) {
+        keys.replace(at, 1, dir.file("in.txt"));
+    }
+    const PlayResult run = play(keys + saveKeys(dir.file("out.txt")), dir);
+    EXPECT_EQ(run.status, host::play::exitScriptRanOut) << run.out;
+    const std::string text = readFile(dir.file("out.txt"));
+    EXPECT_EQ(text.size(), GetParam().size);
+    EXPECT_EQ(text, savedFile(Cells(400, GetParam().colour)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PictureFiles, FullPictureSaves,
+    ::testing::Values(FullPictureCase{"InvertedEmptyPictureIs2020Bytes", "m ", 15, 2020},
+                      FullPictureCase{"AllColour247Is2420Bytes", openKeys("@"), 247, 2420}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(PictureFiles, SavingTheSamePictureTwiceGivesIdenticalFiles) {
     ScratchDir dir;
     const std::string first = dir.file("first.txt");
@@ -598,6 +630,7 @@ TEST(PictureFiles, ABreakDuringTheSaveWalkLeavesTheOldFileAsItWas) {
     EXPECT_EQ(run.out, "*Break*");
     EXPECT_EQ(readFile(name), savedFile(distinctCells()));
     EXPECT_EQ(filesIn(pictures).size(), 1u) << "no partial file left behind";
+    EXPECT_EQ(rescueFiles(dir).size(), 1u) << "the unsaved picture is kept";
     // The walk had begun: the screen is cleared, the first cell painted.
     EXPECT_NE(rowText(run.screen, 10, 1, 4, 7), "Cor:");
     EXPECT_TRUE(gridCellFilled(run.screen, 1, 1, 15));
