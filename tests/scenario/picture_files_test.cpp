@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -214,6 +215,9 @@ struct FullPictureCase {
     int colour;
     std::size_t size;
 };
+void PrintTo(const FullPictureCase& test, std::ostream* os) {
+    *os << test.name;
+}
 
 class FullPictureSaves : public ::testing::TestWithParam<FullPictureCase> {};
 
@@ -282,6 +286,9 @@ struct LayoutCase {
     std::string text;
     Cells cells;
 };
+void PrintTo(const LayoutCase& test, std::ostream* os) {
+    *os << test.name;
+}
 
 class OpenLayouts : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -348,6 +355,9 @@ struct ValueCase {
     const char* item;
     int colour;
 };
+void PrintTo(const ValueCase& test, std::ostream* os) {
+    *os << test.name;
+}
 
 class OpenValues : public ::testing::TestWithParam<ValueCase> {};
 
@@ -404,6 +414,9 @@ struct PickCase {
     int colour;
     const char* number;  // row 11, columns 1 to 5
 };
+void PrintTo(const PickCase& test, std::ostream* os) {
+    *os << test.name;
+}
 
 class PickLoadedColour : public ::testing::TestWithParam<PickCase> {};
 
@@ -433,6 +446,9 @@ struct StopCase {
     const char* message;
     int painted;
 };
+void PrintTo(const StopCase& test, std::ostream* os) {
+    *os << test.name;
+}
 
 class OpenStops : public ::testing::TestWithParam<StopCase> {};
 
@@ -525,13 +541,24 @@ private:
 TEST(PictureFiles, OpeningAMissingFileIsFileNotFoundOverTheOldPicture) {
     ScratchDir dir;
     InDirectory inside(dir.path());
-    const PlayResult run = play("Space Right " + openKeys("missing.txt"), dir);
+    // 23 characters, from column 17 to 39: one more and the edit position
+    // would stand on row 24, whose line end scrolls the screen.
+    const std::string name = "missing-picture-file.px";
+    ASSERT_EQ(name.size(), 23u);
+    const PlayResult run = play("Space Right " + openKeys(name), dir);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(isReport(run.out, "File not found"));
     EXPECT_EQ(rowText(run.screen, 10, 1, 4, 7), "Cor:") << "the screen was not cleared";
     EXPECT_TRUE(gridCellFilled(run.screen, 1, 1, 15));
     EXPECT_TRUE(cellShows(run.screen, 3, 11, '#', 15));
-    EXPECT_FALSE(fs::exists(dir.file("missing.txt")));
+    // The blanks cover the prompt and the first 22 characters of the name;
+    // the last one stays in column 39.
+    for (int column = 1; column <= 38; ++column) {
+        EXPECT_TRUE(cellFilled(run.screen, 23, column, 0)) << "column " << column;
+    }
+    EXPECT_TRUE(cellShows(run.screen, 23, 39, 'x', 7));
+    EXPECT_TRUE(cellFilled(run.screen, 23, 40, 0));
+    EXPECT_FALSE(fs::exists(dir.file(name)));
 }
 
 // --- Saves that fail ------------------------------------------------------
@@ -547,6 +574,9 @@ struct RefusedSaveCase {
     const char* target;  // in the scratch directory
     const char* message;
 };
+void PrintTo(const RefusedSaveCase& test, std::ostream* os) {
+    *os << test.name;
+}
 
 class RefusedSaves : public ::testing::TestWithParam<RefusedSaveCase> {};
 
@@ -674,6 +704,9 @@ struct NoRescueCase {
     const char* name;
     std::string keys;  // after writing p.txt with a picture of 15s
 };
+void PrintTo(const NoRescueCase& test, std::ostream* os) {
+    *os << test.name;
+}
 
 class NoRescue : public ::testing::TestWithParam<NoRescueCase> {};
 

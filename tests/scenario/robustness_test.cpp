@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -177,6 +178,9 @@ struct HostileCase {
     bool readBegun = true;  // the screen was cleared for the cell walk
     int colour = 0;         // opens: the colour of every cell
 };
+void PrintTo(const HostileCase& test, std::ostream* os) {
+    *os << test.name;
+}
 
 class HostileOpen : public ::testing::TestWithParam<HostileCase> {};
 
@@ -420,6 +424,9 @@ struct TypedNameCase {
     const char* typed;  // a key-script text token, quotes escaped
     const char* file;   // relative to the scratch directory
 };
+void PrintTo(const TypedNameCase& test, std::ostream* os) {
+    *os << test.name;
+}
 
 class TypedNames : public ::testing::TestWithParam<TypedNameCase> {};
 
