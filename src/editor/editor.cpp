@@ -90,8 +90,9 @@ void Editor::run() {
 }
 
 void Editor::rescueIfUnsaved() const {
-    if (holdsNonZeroCell(state_.cells) && !samePicture(state_.cells, savedCells_)) {
-        console_.rescuePicture(pictureFileText(state_.cells));
+    const Picture& picture = opening_ ? cellsBeforeOpen_ : state_.cells;
+    if (holdsNonZeroCell(picture) && !samePicture(picture, savedCells_)) {
+        console_.rescuePicture(pictureFileText(picture));
     }
 }
 

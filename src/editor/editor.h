@@ -53,6 +53,11 @@ private:
     // The picture as it was last saved or opened: what a rescue compares
     // against.
     Picture savedCells_{};
+    // While an open walks the file, the user's picture from before it: an
+    // open that fails part way has already replaced some cells, and a rescue
+    // keeps the user's work, not the mixture.
+    Picture cellsBeforeOpen_{};
+    bool opening_ = false;
 };
 
 }  // namespace editor

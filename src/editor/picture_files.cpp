@@ -32,6 +32,8 @@ Editor::Place Editor::openPicture() {
     console_.channel.openFile(state_.fileName, console::FileMode::reading);
     at(0x061C);
     screen.clearScreen();
+    cellsBeforeOpen_ = state_.cells;
+    opening_ = true;
     for (state_.outerIndex = 1; state_.outerIndex <= 20; state_.outerIndex += 1) {
         at(0x0620);
         for (state_.innerIndex = 1; state_.innerIndex <= 20; state_.innerIndex += 1) {
@@ -47,6 +49,7 @@ Editor::Place Editor::openPicture() {
     }
     at(0x0640);
     console_.channel.closeFile();
+    opening_ = false;
     savedCells_ = state_.cells;
     return Place::redrawFrame;
 }

@@ -700,6 +700,18 @@ TEST(PictureFiles, APictureChangedAfterItsSaveIsRescued) {
     EXPECT_EQ(readFile(files[0].string()), savedFile(cells));
 }
 
+// An open that fails part way has already replaced some cells; the rescue
+// keeps the picture the user had before the open, not the mixture.
+TEST(PictureFiles, AnOpenThatFailsPartWayRescuesThePictureFromBeforeIt) {
+    ScratchDir dir;
+    writeFile(dir.file("short.txt"), joined(Cells(400, 7), 0, 399));
+    const PlayResult run = play(workedExampleKeys + openKeys(dir.file("short.txt")), dir);
+    EXPECT_TRUE(isReport(run.out, "Input past end of file"));
+    const auto files = rescueFiles(dir);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(readFile(files[0].string()), savedFile(workedExampleCells()));
+}
+
 struct NoRescueCase {
     const char* name;
     std::string keys;  // after writing p.txt with a picture of 15s
