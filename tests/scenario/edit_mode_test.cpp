@@ -32,6 +32,10 @@ struct CursorCase {
     int r, c;
 };
 
+void PrintTo(const CursorCase& test, std::ostream* os) {
+    *os << test.name;
+}
+
 class CursorBounds : public ::testing::TestWithParam<CursorCase> {};
 
 TEST_P(CursorBounds, CursorStopsAtTheEdgesWithoutWrapping) {
@@ -60,6 +64,10 @@ struct ColourCase {
     const char* number;  // row 11, columns 1 to 5
     int colour;
 };
+
+void PrintTo(const ColourCase& test, std::ostream* os) {
+    *os << test.name;
+}
 
 class ColourBounds : public ::testing::TestWithParam<ColourCase> {};
 

@@ -30,6 +30,10 @@ struct MenuCase {
     int highlighted;  // 0: back in edit mode, all white
 };
 
+void PrintTo(const MenuCase& test, std::ostream* os) {
+    *os << test.name;
+}
+
 class MenuHighlight : public ::testing::TestWithParam<MenuCase> {};
 
 TEST_P(MenuHighlight, ShowsExactlyTheRightLabelInYellow) {
