@@ -156,6 +156,11 @@ void WindowHost::takeEvents(int wait_ms) {
     while (have != 0) {
         switch (event.type) {
         case SDL_KEYDOWN:
+            // Where the work for a key starts: the key latency benchmark
+            // times from here to the next present.
+            if (trace_) {
+                trace("key", "down");
+            }
             runCommand(translator_.keyDown(keyPressOf(event.key.keysym)));
             break;
         case SDL_KEYUP:

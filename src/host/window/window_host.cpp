@@ -211,11 +211,16 @@ void WindowHost::presentIfStale(std::string_view where) {
     lastPresent_ = Clock::now();
     lastPresentCost_ = lastPresent_ - start;
     if (trace_) {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        std::fprintf(stderr, "zebo: presented %.*s %lld.%09ld\n", static_cast<int>(where.size()),
-                     where.data(), static_cast<long long>(now.tv_sec), now.tv_nsec);
+        trace("presented", where);
     }
+}
+
+void WindowHost::trace(std::string_view what, std::string_view detail) const {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::fprintf(stderr, "zebo: %.*s %.*s %lld.%09ld\n", static_cast<int>(what.size()), what.data(),
+                 static_cast<int>(detail.size()), detail.data(), static_cast<long long>(now.tv_sec),
+                 now.tv_nsec);
 }
 
 void WindowHost::runCommand(KeyCommand command) {

@@ -72,6 +72,9 @@ private:
     // Presents when the picture or the window changed; where names the
     // occasion for the trace.
     void presentIfStale(std::string_view where);
+    // With tracing on: "zebo: WHAT DETAIL SECONDS.NANOSECONDS" on standard
+    // error, the wall clock, so that scripts can time what the window did.
+    void trace(std::string_view what, std::string_view detail) const;
     void saveScreenshot();
     // The periodic look at the clock, events and signals during long work.
     void checkDuringWork();
@@ -87,7 +90,8 @@ private:
     bool redirected_ = false;
     bool breakPending_ = false;
     bool closePending_ = false;
-    bool trace_ = false;  // ZEBO_TRACE_PRESENT=1: a line on stderr per present
+    // ZEBO_TRACE_PRESENT=1: a line on stderr per present and per key event
+    bool trace_ = false;
     unsigned callsUntilClock_ = 1;
     std::chrono::steady_clock::time_point lastWorkCheck_{};
     std::chrono::steady_clock::time_point lastPresent_{};

@@ -1,0 +1,134 @@
+#!/bin/bash
+# The figures of the README in one go: runs every benchmark against an
+# existing build and prints them as a Markdown table (what, target,
+# measured, pass or fail). It builds nothing; build first, for example
+# `cmake -S . -B build && cmake --build build -j8`.
+#
+#   start-up to the first presented frame   bench/startup_latency.sh
+#   processor time while idle, 10 s         bench/idle_cpu.sh
+#   peak memory of a window session         bench/memory_peak.sh
+#   edit-mode keys a second (play host)     zebo_bench, editModeKeys
+#   key event to presented frame            bench/key_latency.sh
+#
+# Each benchmark's own output goes to standard error as it runs; the table
+# goes to standard output. The exit status is 0 when every target is met.
+#
+# Usage: bench/figures.sh [BUILD_DIR]   (default build/)
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(realpath "${1:-$here/../build}")
+zebo=$build/zebo
+bench=$build/bench/zebo_bench
+python=${PYTHON:-python3}
+
+[[ -x $zebo ]] || { echo "figures: no zebo in $build; build it first" >&2; exit 2; }
+
+rows=()
+all_met=1
+# row WHAT TARGET MEASURED MET: one line of the table; MET is 1, 0, or
+# empty when the figure could not be measured.
+row() {
+    local verdict
+    case $4 in
+    1) verdict=pass ;;
+    0) verdict=FAIL ;;
+    *) verdict="not measured" ;;
+    esac
+    [[ $4 == 1 ]] || all_met=0
+    rows+=("| $1 | $2 | $3 | $verdict |")
+}
+
+# run NAME COMMAND...: runs a benchmark, its output to standard error and
+# to $work/NAME.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+run() {
+    local name=$1
+    shift
+    echo "== $name" >&2
+    "$@" 2>&1 | tee "$work/$name" >&2
+}
+
+# thousands N: N with a comma between groups of three digits.
+thousands() {
+    local n=$1 out=
+    while ((${#n} > 3)); do
+        out=,${n: -3}$out
+        n=${n:0:${#n}-3}
+    done
+    echo "$n$out"
+}
+
+# Compares two decimal numbers: below A B is true when A < B.
+below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+
+# --- Start-up.
+run startup bash "$here/startup_latency.sh" "$zebo" 10
+value=$(sed -n "s/^editor's first screen: *median \([0-9.]*\) ms.*/\1/p" "$work/startup")
+if [[ -n $value ]]; then
+    below "$value" 80 && met=1 || met=0
+    row "Start-up to the first presented frame (Xvfb), median of 10" "< 80 ms" "$value ms" "$met"
+else
+    row "Start-up to the first presented frame (Xvfb)" "< 80 ms" "—" ""
+fi
+
+# --- Idle.
+run idle bash "$here/idle_cpu.sh" "$zebo" 10
+value=$(sed -n 's/.*, \([0-9.]*\) % of one core$/\1/p' "$work/idle")
+if [[ -n $value ]]; then
+    below "$value" 0.5 && met=1 || met=0
+    row "CPU while idle, over 10 s (user + system ticks)" "< 0.5 % of a core" "$value %" "$met"
+else
+    row "CPU while idle, over 10 s" "< 0.5 % of a core" "—" ""
+fi
+
+# --- Memory.
+run memory bash "$here/memory_peak.sh" "$zebo"
+value=$(sed -n 's/^memory_peak_kib=\([0-9]*\) .*/\1/p' "$work/memory")
+if [[ -n $value ]]; then
+    ((value * 1024 < 28000000)) && met=1 || met=0
+    shown=$(awk -v k="$value" 'BEGIN { printf "%.1f MB (VmHWM %d kB)", k * 1024 / 1e6, k }')
+    row "Peak memory of a window session (VmHWM)" "< 28 MB" "$shown" "$met"
+else
+    row "Peak memory of a window session" "< 28 MB" "—" ""
+fi
+
+# --- Edit-mode keys.
+if [[ -x $bench ]]; then
+    run keys "$bench" --benchmark_filter=editModeKeys --benchmark_format=json
+    value=$("$python" -c '
+import json, sys
+text = open(sys.argv[1]).read()
+data = json.loads(text[text.index("{"):])
+print(int(data["benchmarks"][0]["keys_per_second"]))' "$work/keys" 2>/dev/null)
+else
+    echo "figures: no $bench (configure with benchmarks on)" >&2
+    value=
+fi
+if [[ -n $value ]]; then
+    ((value >= 1000000)) && met=1 || met=0
+    row "Edit-mode keys a second (play host)" "≥ 1,000,000" "$(thousands "$value")" "$met"
+else
+    row "Edit-mode keys a second (play host)" "≥ 1,000,000" "—" ""
+fi
+
+# --- Key latency.
+run latency bash "$here/key_latency.sh" "$zebo" 400
+line=$(grep '^key_latency_us ' "$work/latency")
+if [[ -n $line ]]; then
+    [[ $line =~ median=([0-9]+).*p99=([0-9]+).*scale=([0-9]+) ]]
+    median=${BASH_REMATCH[1]}
+    p99=${BASH_REMATCH[2]}
+    scale=${BASH_REMATCH[3]}
+    ((p99 < 1000)) && met=1 || met=0
+    shown=$(awk -v m="$median" -v p="$p99" -v s="$scale" \
+        'BEGIN { printf "median %.2f ms, 99th pct %.2f ms (scale %d)", m / 1000, p / 1000, s }')
+    row "Key event to presented frame (window, 400 keys)" "< 1 ms" "$shown" "$met"
+else
+    row "Key event to presented frame (window)" "< 1 ms" "—" ""
+fi
+
+echo "| What | Target | Measured | Result |"
+echo "|---|---|---|---|"
+printf '%s\n' "${rows[@]}"
+((all_met)) && exit 0 || exit 1
