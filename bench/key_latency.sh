@@ -49,7 +49,7 @@ window=$(xdotool search --pid "$ZEBO_PID" --name '^ZEBO$' | head -n 1)
 [[ -n $window ]] || { echo "no window titled ZEBO" >&2; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")"
 scale=$((WIDTH / 320))
-xdotool windowfocus --sync "$window"
+timeout 10 xdotool windowfocus --sync "$window" || { echo "cannot focus the window" >&2; exit 1; }
 
 pattern=(Right equal Left minus)
 names=()

@@ -69,14 +69,11 @@ wait_for_lines "$work/err" '^zebo: presented wait ' 1 20 || {
 window=$(xdotool search --pid "$ZEBO_PID" --name '^ZEBO$' | head -n 1)
 [[ -n $window ]] || { echo "no window titled ZEBO" >&2; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool windowfocus --sync "$window"
-E2E_PYTHON=$python
-E2E_HERE=$tests
-E2E_SCREEN=$work/fb/Xvfb_screen0
-E2E_X=$X
-E2E_Y=$Y
-E2E_SCALE=$((WIDTH / 320))
-E2E_TIMEOUT_S=30
+timeout 10 xdotool windowfocus --sync "$window" || { echo "cannot focus the window" >&2; exit 1; }
+# Read by e2e_drive_window.
+# shellcheck disable=SC2034
+E2E_PYTHON=$python E2E_HERE=$tests E2E_SCREEN=$work/fb/Xvfb_screen0 E2E_X=$X E2E_Y=$Y \
+    E2E_SCALE=$((WIDTH / 320)) E2E_TIMEOUT_S=30
 e2e_drive_window "$work/play" "${E2E_SESSION[@]}" >"$work/drive" ||
     { cat "$work/drive" >&2; echo "the window session went its own way" >&2; exit 1; }
 wait_for_exit "$ZEBO_PID" 30 || { echo "the session did not end" >&2; exit 1; }

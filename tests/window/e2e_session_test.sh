@@ -139,10 +139,9 @@ XDG_STATE_HOME=$work/play-state-glyphs "$zebo" --play play/glyphs.txt >/dev/null
 # The window.
 
 start_xvfb "$work/x" -fbdir "$work/fb" || exit 1
-E2E_PYTHON=$python
-E2E_HERE=$here
-E2E_SCREEN=$work/fb/Xvfb_screen0
-E2E_SCALE=2
+# Read by e2e_drive_window.
+# shellcheck disable=SC2034
+E2E_PYTHON=$python E2E_HERE=$here E2E_SCREEN=$work/fb/Xvfb_screen0 E2E_SCALE=2
 
 # start_window NAME [e2e_pty.py OUTPUT]: zebo --scale 2 with its console
 # output in window/NAME.out (or on a terminal), traces in window/NAME.err;
@@ -166,16 +165,23 @@ start_window() {
     [[ -n $window ]] || fail "$name: no window titled ZEBO"
     eval "$(xdotool getwindowgeometry --shell "$window")"
     [[ $WIDTH == 640 && $HEIGHT == 400 ]] || fail "$name: --scale 2 gave a ${WIDTH}x$HEIGHT window"
-    E2E_X=$X
-    E2E_Y=$Y
-    xdotool windowfocus --sync "$window" || fail "$name: cannot focus the window"
+    # shellcheck disable=SC2034
+    E2E_X=$X E2E_Y=$Y
+    timeout 10 xdotool windowfocus --sync "$window" || fail "$name: cannot focus the window"
 }
 
 # finish_window NAME: the run must end by itself with status 0.
 finish_window() {
     wait_for_exit "$ZEBO_PID" 30 || fail "$1: the run did not end"
     ZEBO_PID=
-    ((EXIT_STATUS == 0)) || fail "$1: the run ended with status $EXIT_STATUS"
+    if ((EXIT_STATUS != 0)); then
+        # Seen on a loaded machine: SDL's wake-up message, sent to the window
+        # on SDL's second X connection while it waits for events, reaches
+        # the server after the window is gone, and Xlib ends the program.
+        grep -q 'X_SendEvent' "$work/window/$1.err" &&
+            echo "note: an X error on X_SendEvent ended $1 after its window was closed"
+        fail "$1: the run ended with status $EXIT_STATUS"
+    fi
 }
 
 # --- The long session, console output to a file.
