@@ -2,7 +2,7 @@
 # How much processor time `zebo` uses while it waits for a key: it starts
 # under its own Xvfb, waits until the editor shows its first screen, and
 # then the user time plus system time of the process (from /proc/PID/stat)
-# is measured over 10 seconds of idling. Target: under 1 % of one core.
+# is measured over 10 seconds of idling. Target: under 0.5 % of one core.
 # A benchmark, not part of the test command.
 #
 # Usage: bench/idle_cpu.sh [ZEBO [SECONDS]]   (default build/zebo, 10 s)
@@ -49,9 +49,9 @@ wait_for_exit "$ZEBO_PID" 10 && ZEBO_PID=
 share=$(awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$seconds" \
     'BEGIN { printf "%.2f", 100 * t / hz / s }')
 echo "idle for $seconds s: $((after - before)) ticks of processor time (at $ticks_per_second a second), $share % of one core"
-if awk -v p="$share" 'BEGIN { exit !(p < 1) }'; then
-    echo "PASS (target: under 1 %)"
+if awk -v p="$share" 'BEGIN { exit !(p < 0.5) }'; then
+    echo "PASS (target: under 0.5 %)"
 else
-    echo "FAIL (target: under 1 %)"
+    echo "FAIL (target: under 0.5 %)"
     exit 1
 fi
