@@ -1,8 +1,11 @@
 // The SDL side of the display: a resizable, high-DPI aware window titled
-// "ZEBO" with a streaming texture of the 320 x 200 picture, scaled by whole
-// numbers with nearest-neighbour sampling and letterboxed in black. The
-// framebuffer is converted to colours only when its version changed, and
-// the window is drawn only when asked, so an idle editor costs nothing.
+// "ZEBO" showing the 320 x 200 picture scaled by whole numbers with
+// nearest-neighbour sampling and letterboxed in black. The picture is
+// drawn straight into the window's pixels, and a present draws and sends
+// to the display only the cells that changed since the last one: a key
+// changes a few cells, and sending a whole large window for it would cost
+// milliseconds. The window is drawn only when asked, so an idle editor
+// costs nothing.
 #include "host/window/window_display.h"
 
 #include "host/window/window_scaling.h"
@@ -10,6 +13,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
 
 namespace host::window {
 
@@ -35,18 +41,26 @@ int chooseScale(const WindowOptions& options) {
 
 struct WindowDisplay::Parts {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    // Where the picture is drawn when the window's own pixels are not 32
+    // bits wide; SDL converts it into the window.
+    SDL_Surface* shadow = nullptr;
+    // The window's pixels as of the last present, and how the picture lay
+    // on them: a new surface or size needs everything drawn again.
+    SDL_Surface* surface = nullptr;
+    int surfaceWidth = 0;
+    int surfaceHeight = 0;
+    PictureMapping mapping;
+    // What the window shows, so that a present draws only what differs.
+    std::vector<std::uint8_t> shownPixels =
+        std::vector<std::uint8_t>(static_cast<std::size_t>(pictureWidth * pictureHeight));
+    std::array<std::uint32_t, 256> shownColours{};
 
     Parts() = default;
     Parts(const Parts&) = delete;
     Parts& operator=(const Parts&) = delete;
     ~Parts() {
-        if (texture != nullptr) {
-            SDL_DestroyTexture(texture);
-        }
-        if (renderer != nullptr) {
-            SDL_DestroyRenderer(renderer);
+        if (shadow != nullptr) {
+            SDL_FreeSurface(shadow);
         }
         if (window != nullptr) {
             SDL_DestroyWindow(window);
@@ -56,13 +70,11 @@ struct WindowDisplay::Parts {
 
 std::unique_ptr<WindowDisplay> WindowDisplay::open(FrameView frame, const WindowOptions& options,
                                                    std::string& reason) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // SDL's software renderer, drawing straight into the window: scaling a
-    // 320 x 200 picture that changes only on a key costs little, and it
-    // opens the window in a fraction of the time it takes to load an
-    // OpenGL driver. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in
-    // the environment still choose otherwise.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // The window's own pixels, shared with the display server where it
+    // can: the window opens in a fraction of the time it takes to load an
+    // OpenGL driver, and only changed rectangles travel to the server.
+    // SDL_FRAMEBUFFER_ACCELERATION in the environment still chooses
+    // otherwise.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const int scale = chooseScale(options);
     const int height = options.tallPixels ? tallPictureHeight : pictureHeight;
@@ -78,24 +90,13 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(FrameView frame, const Window
         return nullptr;
     }
     SDL_SetWindowMinimumSize(parts->window, pictureWidth, pictureHeight);
-    // No vsync: the host itself presents at most about 60 times a second,
-    // and a present must never hold up the program.
-    parts->renderer = SDL_CreateRenderer(parts->window, -1, 0);
-    // Where the preferred renderer cannot draw into this window, any other.
-    for (int index = 0; parts->renderer == nullptr && index < SDL_GetNumRenderDrivers(); ++index) {
-        parts->renderer = SDL_CreateRenderer(parts->window, index, 0);
-    }
-    if (parts->renderer == nullptr) {
+    // Drawn without waiting for the display's refresh: the host itself
+    // presents at most about 60 times a second, and a present must never
+    // hold up the program.
+    if (SDL_GetWindowSurface(parts->window) == nullptr) {
         reason = SDL_GetError();
         return nullptr;
     }
-    parts->texture = SDL_CreateTexture(parts->renderer, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STREAMING, pictureWidth, pictureHeight);
-    if (parts->texture == nullptr) {
-        reason = SDL_GetError();
-        return nullptr;
-    }
-    SDL_SetTextureScaleMode(parts->texture, SDL_ScaleModeNearest);
     SDL_StartTextInput();
     return std::unique_ptr<WindowDisplay>(
         new WindowDisplay(std::move(parts), frame, options.tallPixels));
@@ -117,38 +118,81 @@ bool WindowDisplay::stale() const {
 }
 
 void WindowDisplay::present() {
-    const bool changed =
-        !uploaded_ || (frame_.version != nullptr && *frame_.version != uploadedVersion_);
-    if (changed && frame_.pixels != nullptr && frame_.palette != nullptr) {
-        const std::array<std::uint32_t, 256> colours = argbPalette(frame_.palette);
-        void* target = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(parts_->texture, nullptr, &target, &pitch) == 0) {
-            auto* bytes = static_cast<unsigned char*>(target);
-            for (int y = 0; y < pictureHeight; ++y) {
-                auto* row = reinterpret_cast<std::uint32_t*>(
-                    bytes + static_cast<std::ptrdiff_t>(y) * pitch);
-                const std::uint8_t* source = frame_.pixels + y * pictureWidth;
-                for (int x = 0; x < pictureWidth; ++x) {
-                    row[x] = colours[source[x]];
+    Parts& parts = *parts_;
+    SDL_Surface* surface = SDL_GetWindowSurface(parts.window);
+    if (surface == nullptr) {
+        return;  // still stale: the next present tries again
+    }
+    bool whole = damaged_ || !uploaded_ || surface != parts.surface ||
+                 surface->w != parts.surfaceWidth || surface->h != parts.surfaceHeight;
+    SDL_Surface* target = surface;
+    if (surface->format->BytesPerPixel != 4) {
+        if (parts.shadow == nullptr || parts.shadow->w != surface->w ||
+            parts.shadow->h != surface->h) {
+            SDL_FreeSurface(parts.shadow);
+            parts.shadow = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
+                                                          SDL_PIXELFORMAT_RGB888);
+            if (parts.shadow == nullptr) {
+                return;
+            }
+            whole = true;
+        }
+        target = parts.shadow;
+    }
+    if (whole) {
+        parts.surface = surface;
+        parts.surfaceWidth = surface->w;
+        parts.surfaceHeight = surface->h;
+        parts.mapping = PictureMapping(pictureRect(surface->w, surface->h, tallPixels_));
+        // The letterbox bars: drawn only here, since no present after
+        // this one touches them.
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    }
+    const bool drawable = frame_.pixels != nullptr && frame_.palette != nullptr;
+    std::vector<SDL_Rect> sent;
+    if (drawable) {
+        std::array<bool, 256> recoloured{};
+        for (std::size_t i = 0; i < parts.shownColours.size(); ++i) {
+            const std::uint8_t* rgb = frame_.palette + 3 * i;
+            const Uint32 colour = SDL_MapRGB(target->format, widenComponent(rgb[0]),
+                                             widenComponent(rgb[1]), widenComponent(rgb[2]));
+            recoloured[i] = colour != parts.shownColours[i];
+            parts.shownColours[i] = colour;
+        }
+        const std::vector<PictureRect> changed =
+            whole ? std::vector<PictureRect>{{0, 0, pictureWidth, pictureHeight}}
+                  : changedParts(parts.shownPixels.data(), frame_.pixels, recoloured);
+        if (!changed.empty() && (!SDL_MUSTLOCK(target) || SDL_LockSurface(target) == 0)) {
+            auto* pixels = static_cast<std::uint32_t*>(target->pixels);
+            const int pitch = target->pitch / static_cast<int>(sizeof(std::uint32_t));
+            for (const PictureRect& part : changed) {
+                drawScaled(parts.mapping, part, frame_.pixels, parts.shownColours, pixels, pitch);
+                const PictureRect window = parts.mapping.windowRect(part);
+                if (window.width > 0 && window.height > 0) {
+                    sent.push_back({window.x, window.y, window.width, window.height});
                 }
             }
-            SDL_UnlockTexture(parts_->texture);
+            if (SDL_MUSTLOCK(target)) {
+                SDL_UnlockSurface(target);
+            }
         }
+        std::memcpy(parts.shownPixels.data(), frame_.pixels, parts.shownPixels.size());
         uploaded_ = true;
         uploadedVersion_ = frame_.version != nullptr ? *frame_.version : 0;
     }
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(parts_->renderer, &width, &height);
-    const PictureRect rect = pictureRect(width, height, tallPixels_);
-    const SDL_Rect destination{rect.x, rect.y, rect.width, rect.height};
-    SDL_SetRenderDrawColor(parts_->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(parts_->renderer);
-    if (uploaded_) {
-        SDL_RenderCopy(parts_->renderer, parts_->texture, nullptr, &destination);
+    if (whole) {
+        sent.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
     }
-    SDL_RenderPresent(parts_->renderer);
+    if (target != surface) {
+        for (const SDL_Rect& rect : sent) {
+            SDL_Rect from = rect;
+            SDL_Rect to = rect;
+            SDL_BlitSurface(target, &from, surface, &to);
+        }
+    }
+    if (!sent.empty()) {
+        SDL_UpdateWindowSurfaceRects(parts.window, sent.data(), static_cast<int>(sent.size()));
+    }
     damaged_ = false;
 }
 

@@ -1,5 +1,5 @@
-// The window that shows the framebuffer: its SDL window, renderer and
-// texture live behind this class, so that no SDL type reaches the rest of
+// The window that shows the framebuffer: its SDL window and the window's
+// pixels live behind this class, so that no SDL type reaches the rest of
 // the program.
 #pragma once
 
@@ -25,8 +25,8 @@ public:
     void show(FrameView frame);
     // Has the picture or the window changed since the last present?
     bool stale() const;
-    // Draws the picture (converting the framebuffer only when it changed)
-    // and presents it.
+    // Draws into the window what changed since the last present (all of
+    // it after the window was damaged) and shows it.
     void present();
     // The window was uncovered or resized: draw it again.
     void damaged() { damaged_ = true; }
