@@ -1,12 +1,16 @@
 // Where the window host puts the 320 x 200 picture and in which colours:
 // whole-number scales, centred in black bars, and the 6-bit palette widened
-// to 8 bits.
+// to 8 bits; which window pixels show which picture pixels, and which parts
+// of the picture a present must draw again.
 #include "host/window/window_scaling.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <ostream>
+#include <vector>
 
 namespace host::window {
 
@@ -48,6 +52,194 @@ TEST(FittingScale, IsTheLargestWholeScaleThatFitsAndAtLeastOne) {
     EXPECT_EQ(host::window::fittingScale(1920, 1032, false), 5);
     EXPECT_EQ(host::window::fittingScale(1920, 1032, true), 4);
     EXPECT_EQ(host::window::fittingScale(300, 150, false), 1);
+}
+
+TEST(SampleMap, GivesEachColumnScaleWindowColumnsAtAWholeScale) {
+    const std::vector<int> samples = host::window::sampleMap(320, 1280);
+    ASSERT_EQ(samples.size(), 1280u);
+    for (int o = 0; o < 1280; ++o) {
+        EXPECT_EQ(samples[static_cast<std::size_t>(o)], o / 4) << "window column " << o;
+    }
+}
+
+TEST(SampleMap, StretchesTheRowsInOrderForTallPixels) {
+    // 200 rows on 480 window rows (4:3 at scale 2): each 2 or 3 of them.
+    const std::vector<int> samples = host::window::sampleMap(200, 480);
+    ASSERT_EQ(samples.size(), 480u);
+    std::vector<int> count(200);
+    for (std::size_t o = 0; o < samples.size(); ++o) {
+        ASSERT_GE(samples[o], 0);
+        ASSERT_LT(samples[o], 200);
+        if (o > 0) {
+            ASSERT_TRUE(samples[o] == samples[o - 1] || samples[o] == samples[o - 1] + 1)
+                << "window row " << o;
+        }
+        ++count[static_cast<std::size_t>(samples[o])];
+    }
+    for (int row = 0; row < 200; ++row) {
+        EXPECT_TRUE(count[static_cast<std::size_t>(row)] == 2 ||
+                    count[static_cast<std::size_t>(row)] == 3)
+            << "picture row " << row << " on " << count[static_cast<std::size_t>(row)];
+    }
+}
+
+TEST(SampleMap, ShrinksByTakingTheColumnUnderEachWindowPixelsCentre) {
+    const std::vector<int> samples = host::window::sampleMap(320, 160);
+    ASSERT_EQ(samples.size(), 160u);
+    EXPECT_EQ(samples.front(), 1);
+    EXPECT_EQ(samples[1], 3);
+    EXPECT_EQ(samples.back(), 319);
+}
+
+TEST(PictureMapping, FindsTheWindowPixelsOfAPartOfThePicture) {
+    const host::window::PictureMapping mapping(PictureRect{20, 50, 960, 600});
+    EXPECT_EQ(mapping.windowRect({8, 16, 8, 8}), (PictureRect{44, 98, 24, 24}));
+    EXPECT_EQ(mapping.windowRect({0, 0, 320, 200}), (PictureRect{20, 50, 960, 600}));
+    EXPECT_EQ(mapping.column(5), 1);
+    EXPECT_EQ(mapping.row(599), 199);
+}
+
+TEST(PictureMapping, CoversTheWholeRectangleWithTallPixels) {
+    const host::window::PictureMapping mapping(PictureRect{320, 60, 1280, 960});
+    EXPECT_EQ(mapping.windowRect({0, 0, 320, 200}), (PictureRect{320, 60, 1280, 960}));
+    // Rows 0 to 99 are the top half of the window rows, to within a row.
+    const PictureRect top = mapping.windowRect({0, 0, 320, 100});
+    EXPECT_EQ(top.y, 60);
+    EXPECT_EQ(top.height, 480);
+}
+
+TEST(PictureMapping, GivesNoWindowPixelsForAColumnAShrunkPictureSkips) {
+    const host::window::PictureMapping mapping(PictureRect{0, 0, 160, 100});
+    EXPECT_EQ(mapping.windowRect({0, 0, 1, 1}).width, 0);
+    EXPECT_EQ(mapping.windowRect({1, 1, 1, 1}), (PictureRect{0, 0, 1, 1}));
+}
+
+// A picture whose indices vary along its rows and down its columns, in
+// colours that tell the indices apart.
+struct TestPicture {
+    std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(320 * 200);
+    std::array<std::uint32_t, 256> colours{};
+    TestPicture() {
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            pixels[i] = static_cast<std::uint8_t>((i % 320) * 7 + (i / 320) * 13);
+        }
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            colours[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x010203u);
+        }
+    }
+    std::uint32_t colourAt(int x, int y) const {
+        return colours[pixels[static_cast<std::size_t>(y * 320 + x)]];
+    }
+};
+
+TEST(DrawScaled, DrawsEachPictureRowAsWholeBlocksAtTheRectangle) {
+    const TestPicture picture;
+    constexpr int width = 700;
+    constexpr int height = 420;
+    constexpr std::uint32_t untouched = 0x12345678u;
+    std::vector<std::uint32_t> window(static_cast<std::size_t>(width * height), untouched);
+    const host::window::PictureMapping mapping(PictureRect{30, 10, 640, 400});
+    host::window::drawScaled(mapping, {0, 0, 320, 200}, picture.pixels.data(), picture.colours,
+                             window.data(), width);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool inside = x >= 30 && x < 670 && y >= 10 && y < 410;
+            const std::uint32_t expected =
+                inside ? picture.colourAt((x - 30) / 2, (y - 10) / 2) : untouched;
+            ASSERT_EQ(window[static_cast<std::size_t>(y * width + x)], expected)
+                << "window pixel (" << x << ", " << y << ")";
+        }
+    }
+}
+
+TEST(DrawScaled, DrawsOnlyThePartAskedFor) {
+    const TestPicture picture;
+    constexpr int width = 960;
+    constexpr int height = 600;
+    std::vector<std::uint32_t> window(static_cast<std::size_t>(width * height), 0);
+    const host::window::PictureMapping mapping(PictureRect{0, 0, width, height});
+    host::window::drawScaled(mapping, {16, 8, 8, 16}, picture.pixels.data(), picture.colours,
+                             window.data(), width);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool inside = x >= 48 && x < 72 && y >= 24 && y < 72;
+            const std::uint32_t expected = inside ? picture.colourAt(x / 3, y / 3) : 0;
+            ASSERT_EQ(window[static_cast<std::size_t>(y * width + x)], expected)
+                << "window pixel (" << x << ", " << y << ")";
+        }
+    }
+}
+
+TEST(DrawScaled, StretchesRowsForTallPixels) {
+    const TestPicture picture;
+    std::vector<std::uint32_t> window(static_cast<std::size_t>(640 * 480), 0);
+    const host::window::PictureMapping mapping(PictureRect{0, 0, 640, 480});
+    host::window::drawScaled(mapping, {0, 0, 320, 200}, picture.pixels.data(), picture.colours,
+                             window.data(), 640);
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            ASSERT_EQ(window[static_cast<std::size_t>(y * 640 + x)],
+                      picture.colourAt(x / 2, mapping.row(y)))
+                << "window pixel (" << x << ", " << y << ")";
+        }
+    }
+}
+
+class ChangedParts : public testing::Test {
+protected:
+    std::vector<std::uint8_t> before = std::vector<std::uint8_t>(320 * 200, 1);
+    std::vector<std::uint8_t> after = before;
+    std::array<bool, 256> recoloured{};
+
+    void set(int x, int y, std::uint8_t index) {
+        after[static_cast<std::size_t>(y * 320 + x)] = index;
+    }
+    std::vector<PictureRect> parts() const {
+        std::vector<PictureRect> found =
+            host::window::changedParts(before.data(), after.data(), recoloured);
+        std::sort(found.begin(), found.end(), [](const PictureRect& a, const PictureRect& b) {
+            return a.y != b.y ? a.y < b.y : a.x < b.x;
+        });
+        return found;
+    }
+};
+
+TEST_F(ChangedParts, AreNoneForTheSamePicture) {
+    EXPECT_TRUE(parts().empty());
+}
+
+TEST_F(ChangedParts, AreTheCellOfAChangedPixel) {
+    set(83, 197, 2);
+    EXPECT_EQ(parts(), (std::vector<PictureRect>{{80, 192, 8, 8}}));
+}
+
+TEST_F(ChangedParts, JoinNeighbouringCellsAlongABandAndDownACommonSpan) {
+    set(0, 0, 2);
+    set(15, 7, 2);  // the next cell along
+    set(3, 8, 2);   // the same two cells in the band below
+    set(12, 12, 2);
+    set(319, 20, 2);  // a cell apart
+    EXPECT_EQ(parts(), (std::vector<PictureRect>{{0, 0, 16, 16}, {312, 16, 8, 8}}));
+}
+
+TEST_F(ChangedParts, IncludeEveryCellThatShowsARecolouredEntry) {
+    set(100, 100, 7);
+    before[100 * 320 + 100] = 7;  // the same index, in a new colour
+    recoloured[7] = true;
+    EXPECT_EQ(parts(), (std::vector<PictureRect>{{96, 96, 8, 8}}));
+    recoloured[1] = true;  // the colour of every other pixel
+    EXPECT_EQ(parts(), (std::vector<PictureRect>{{0, 0, 320, 200}}));
+}
+
+TEST_F(ChangedParts, BecomeOneRectangleAroundThemWhenThereAreVeryMany) {
+    // A changed cell in every other cell of every other band, far more
+    // separate parts than are worth sending one by one.
+    for (int y = 8; y < 180; y += 16) {
+        for (int x = 16; x < 300; x += 16) {
+            set(x, y, 3);
+        }
+    }
+    EXPECT_EQ(parts(), (std::vector<PictureRect>{{16, 8, 280, 168}}));
 }
 
 TEST(WidenComponent, MapsTheSixBitEndsToTheEightBitEnds) {

@@ -33,6 +33,19 @@ constexpr int waitSlice_ms = 100;
 constexpr unsigned checksPerClockRead = 256;
 constexpr auto workCheckInterval = std::chrono::milliseconds(16);
 
+// Reads the clock into a time point when it goes out of scope, so that the
+// function it guards notes when it returned, whichever way it returns.
+class TimeOnReturn {
+public:
+    explicit TimeOnReturn(Clock::time_point& when) : when_(when) {}
+    ~TimeOnReturn() { when_ = Clock::now(); }
+    TimeOnReturn(const TimeOnReturn&) = delete;
+    TimeOnReturn& operator=(const TimeOnReturn&) = delete;
+
+private:
+    Clock::time_point& when_;
+};
+
 bool standardOutputRedirected() {
     struct stat status {};
     if (fstat(STDOUT_FILENO, &status) != 0) {
@@ -133,6 +146,10 @@ KeyWord WindowHost::takeKey() {
 }
 
 void WindowHost::waitForInput() {
+    // The work for what ended the wait starts when the wait ends: a frame
+    // goes out during that work only after a whole interval of it, not at
+    // the first look at the clock because the last one was before the wait.
+    const TimeOnReturn workStarts(lastWorkCheck_);
     takeEvents(0);
     takeSignals();
     presentIfStale("wait");
