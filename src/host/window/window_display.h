@@ -14,7 +14,7 @@ namespace host::window {
 class WindowDisplay {
 public:
     // Opens the window, black; nothing (and the SDL error in reason) when
-    // no window or renderer can be had.
+    // no window or no pixels of the window can be had.
     static std::unique_ptr<WindowDisplay> open(FrameView frame, const WindowOptions& options,
                                                std::string& reason);
     ~WindowDisplay();
