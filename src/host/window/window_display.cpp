@@ -8,6 +8,7 @@
 // costs nothing.
 #include "host/window/window_display.h"
 
+#include "host/window/window_connection.h"
 #include "host/window/window_scaling.h"
 
 #include <SDL.h>
@@ -201,6 +202,10 @@ void WindowDisplay::toggleFullscreen() {
                        (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
     SDL_SetWindowFullscreen(parts_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     damaged_ = true;
+}
+
+int WindowDisplay::connection() const {
+    return displayConnection(parts_->window);
 }
 
 }  // namespace host::window

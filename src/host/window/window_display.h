@@ -31,6 +31,9 @@ public:
     // The window was uncovered or resized: draw it again.
     void damaged() { damaged_ = true; }
     void toggleFullscreen();
+    // The descriptor to wait on for the window's events, or -1 where only
+    // SDL can wait for them (window_connection.h says why).
+    int connection() const;
 
 private:
     struct Parts;

@@ -6,6 +6,7 @@
 #include "host/window/window_host.h"
 
 #include <SDL.h>
+#include <poll.h>
 
 namespace host::window {
 namespace {
@@ -145,6 +146,19 @@ KeyPress keyPressOf(const SDL_Keysym& keysym) {
     return press;
 }
 
+// Waits up to wait_ms for SDL's next event, once SDL has taken everything
+// the display server sent. On X11 the wait is on the window's connection
+// and on the signals, not in SDL (window_connection.h says why); anything
+// the server sends then wakes it, and SDL makes events of what it reads.
+int waitForEvent(SDL_Event& event, int wait_ms, int connection, int signals) {
+    if (connection < 0) {
+        return SDL_WaitEventTimeout(&event, wait_ms);
+    }
+    pollfd watched[] = {{connection, POLLIN, 0}, {signals, POLLIN, 0}};
+    poll(watched, 2, wait_ms);
+    return SDL_PollEvent(&event);
+}
+
 }  // namespace
 
 void WindowHost::takeEvents(int wait_ms) {
@@ -152,7 +166,11 @@ void WindowHost::takeEvents(int wait_ms) {
         return;
     }
     SDL_Event event;
-    int have = wait_ms > 0 ? SDL_WaitEventTimeout(&event, wait_ms) : SDL_PollEvent(&event);
+    int have = SDL_PollEvent(&event);
+    if (have == 0 && wait_ms > 0) {
+        const int connection = display_ ? display_->connection() : -1;
+        have = waitForEvent(event, wait_ms, connection, signals_.descriptor());
+    }
     while (have != 0) {
         switch (event.type) {
         case SDL_KEYDOWN:
