@@ -60,6 +60,9 @@ start_xvfb "$work/x" || exit 1
 
 # --- Keys one by one, the break request, Alt+Enter, a held key.
 start_probe 60
+# é on a key of its own, so that xdotool need not bind it for the moment of
+# the keystroke only (a probe that reads the key late would find it unbound).
+"$python" "$here/bind_keysym.py" eacute || fail "could not put é in the keymap"
 xdotool key Up Down Left Right F1 F12 alt+x ctrl+Left shift+Tab shift+a Return Escape
 xdotool type 'é'
 # Ctrl+Break (both of its keys): the break request, no key.
