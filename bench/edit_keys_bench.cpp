@@ -41,9 +41,8 @@ void editModeKeys(benchmark::State& state) {
         benchmark::DoNotOptimize(console.screen.state().version);
     }
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["keys_per_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * count,
-                           benchmark::Counter::kIsRate);
+    state.counters["keys_per_second"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(editModeKeys)->Arg(200000)->Unit(benchmark::kMillisecond);
