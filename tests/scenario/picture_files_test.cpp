@@ -25,9 +25,6 @@ namespace {
 using namespace testing_support;
 namespace fs = std::filesystem;
 
-// The 400 cell values of a picture, row by row.
-using Cells = std::vector<int>;
-
 Cells zeroCells() {
     return Cells(400, 0);
 }
@@ -42,18 +39,6 @@ Cells distinctCells() {
     return cells;
 }
 
-// The file that a save writes for whole values 0 to 247: each value as a
-// blank, its digits and a blank; "," after the first 19 of a line, CR LF
-// after the 20th.
-std::string savedFile(const Cells& cells) {
-    std::string text;
-    for (int k = 0; k < 400; ++k) {
-        text += " " + std::to_string(cells[k]) + " ";
-        text += k % 20 < 19 ? "," : "\r\n";
-    }
-    return text;
-}
-
 // The values as items separated by commas alone, all on one line.
 std::string joined(const Cells& cells, std::size_t from = 0, std::size_t to = 400) {
     std::string text;
@@ -61,24 +46,6 @@ std::string joined(const Cells& cells, std::size_t from = 0, std::size_t to = 40
         text += (k > from ? "," : "") + std::to_string(cells[k]);
     }
     return text;
-}
-
-// Menu actions, reached from edit mode whichever entry the menu opens on:
-// Up on the first entry stays there.
-std::string menuEntry(int entry) {
-    return "Esc Up Up Up " + repeat("Down", entry - 1) + "Space ";
-}
-std::string openKeys(const std::string& name) {
-    return menuEntry(2) + "\"" + name + "\" Enter ";
-}
-std::string saveKeys(const std::string& name) {
-    return menuEntry(3) + "\"" + name + "\" Enter ";
-}
-std::string newKeys() {
-    return menuEntry(1);
-}
-std::string quitKeys() {
-    return menuEntry(4);
 }
 
 // The fatal report of an error raised by open or save: line mark 20, the
@@ -133,20 +100,6 @@ void expectUnpainted(const Screen& s, int k) {
     const int c = k % 20 + 1;
     EXPECT_TRUE(gridCellFilled(s, r, c, 0)) << "cell " << r << "," << c << " was painted";
     EXPECT_EQ(previewPixel(s, r, c), 0) << "preview " << r << "," << c << " was painted";
-}
-
-std::vector<fs::path> filesIn(const fs::path& directory) {
-    std::vector<fs::path> files;
-    if (fs::exists(directory)) {
-        for (const auto& entry : fs::directory_iterator(directory)) {
-            files.push_back(entry.path());
-        }
-    }
-    return files;
-}
-
-std::vector<fs::path> rescueFiles(const ScratchDir& dir) {
-    return filesIn(dir.path() / "state" / "zebo");
 }
 
 // The worked example of the format: row 1 holds 15, 0, 247, 1 and sixteen

@@ -12,17 +12,6 @@ namespace {
 using namespace testing_support;
 namespace fs = std::filesystem;
 
-std::vector<fs::path> rescueFiles(const ScratchDir& dir) {
-    std::vector<fs::path> files;
-    const fs::path store = dir.path() / "state" / "zebo";
-    if (fs::exists(store)) {
-        for (const auto& entry : fs::directory_iterator(store)) {
-            files.push_back(entry.path());
-        }
-    }
-    return files;
-}
-
 TEST(ProgramEnd, CtrlBreakWritesBreakAndExitsZeroWithoutKeyWait) {
     const PlayResult run = play("Right Ctrl+Break Left");
     EXPECT_EQ(run.status, 0);

@@ -27,27 +27,6 @@ namespace {
 using namespace testing_support;
 namespace fs = std::filesystem;
 
-using Cells = std::vector<int>;
-
-std::string savedFile(const Cells& cells) {
-    std::string text;
-    for (int k = 0; k < 400; ++k) {
-        text += " " + std::to_string(cells[k]) + " ";
-        text += k % 20 < 19 ? "," : "\r\n";
-    }
-    return text;
-}
-
-std::string menuEntry(int entry) {
-    return "Esc Up Up Up " + repeat("Down", entry - 1) + "Space ";
-}
-std::string openKeys(const std::string& name) {
-    return menuEntry(2) + "\"" + name + "\" Enter ";
-}
-std::string saveKeys(const std::string& name) {
-    return menuEntry(3) + "\"" + name + "\" Enter ";
-}
-
 // The picture painted before every hostile open: cell (20, 20) in 15, the
 // last cell that an open would overwrite.
 const std::string paintLastCell = repeat("Down", 19) + repeat("Right", 19) + "Space ";
@@ -59,16 +38,6 @@ Cells lastCellPainted() {
 
 std::string report(const std::string& message) {
     return "\r\n" + message + " in line 20 of module ZEBO     at address ";
-}
-
-std::vector<fs::path> filesIn(const fs::path& directory) {
-    std::vector<fs::path> files;
-    if (fs::exists(directory)) {
-        for (const auto& entry : fs::directory_iterator(directory)) {
-            files.push_back(entry.path());
-        }
-    }
-    return files;
 }
 
 // Names are typed relative to the scratch directory: an absolute one would

@@ -157,4 +157,43 @@ void expectFrame(const Screen& s) {
     EXPECT_EQ(rowText(s, 10, 1, 4, 7), "Cor:");
 }
 
+std::string savedFile(const Cells& cells) {
+    std::string text;
+    for (int k = 0; k < 400; ++k) {
+        text += " " + std::to_string(cells[k]) + " ";
+        text += k % 20 < 19 ? "," : "\r\n";
+    }
+    return text;
+}
+
+std::string menuEntry(int entry) {
+    return "Esc Up Up Up " + repeat("Down", entry - 1) + "Space ";
+}
+std::string openKeys(const std::string& name) {
+    return menuEntry(2) + "\"" + name + "\" Enter ";
+}
+std::string saveKeys(const std::string& name) {
+    return menuEntry(3) + "\"" + name + "\" Enter ";
+}
+std::string newKeys() {
+    return menuEntry(1);
+}
+std::string quitKeys() {
+    return menuEntry(4);
+}
+
+std::vector<fs::path> filesIn(const fs::path& directory) {
+    std::vector<fs::path> files;
+    if (fs::exists(directory)) {
+        for (const auto& entry : fs::directory_iterator(directory)) {
+            files.push_back(entry.path());
+        }
+    }
+    return files;
+}
+
+std::vector<fs::path> rescueFiles(const ScratchDir& dir) {
+    return filesIn(dir.path() / "state" / "zebo");
+}
+
 }  // namespace testing_support

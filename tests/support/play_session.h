@@ -64,4 +64,26 @@ bool cellFilled(const Screen& s, int row, int column, std::uint8_t colour);
 // strip, boxes, labels and "Cor:".
 void expectFrame(const Screen& s);
 
+// The 400 cell values of a picture, row by row.
+using Cells = std::vector<int>;
+
+// The file that a save writes for whole values 0 to 247: each value as a
+// blank, its digits and a blank; "," after the first 19 of a line, CR LF
+// after the 20th.
+std::string savedFile(const Cells& cells);
+
+// Menu actions as keys, reached from edit mode whichever entry the menu
+// opens on (Up on the first entry stays there); open and save type the
+// name at the prompt and press Enter.
+std::string menuEntry(int entry);
+std::string openKeys(const std::string& name);
+std::string saveKeys(const std::string& name);
+std::string newKeys();
+std::string quitKeys();
+
+// The entries of a directory (none when it does not exist), and the rescue
+// files that a run with the store in dir left.
+std::vector<std::filesystem::path> filesIn(const std::filesystem::path& directory);
+std::vector<std::filesystem::path> rescueFiles(const ScratchDir& dir);
+
 }  // namespace testing_support
