@@ -7,10 +7,6 @@ void RunControl::fatalError(int number) const {
     throw RunEnd{EndReason::fatal, std::string(errorMessage(number)), site_};
 }
 
-void RunControl::fatalCondition(std::string_view message) const {
-    throw RunEnd{EndReason::fatal, std::string(message), site_};
-}
-
 void RunControl::breakRequest() const {
     throw RunEnd{EndReason::breakRequest, {}, site_};
 }

@@ -52,7 +52,6 @@ public:
     CallSite site() const { return site_; }
 
     [[noreturn]] void fatalError(int number) const;
-    [[noreturn]] void fatalCondition(std::string_view message) const;
     [[noreturn]] void breakRequest() const;
     [[noreturn]] void endProgram() const;
 

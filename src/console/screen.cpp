@@ -176,17 +176,6 @@ void Screen::lineEnd() {
     }
 }
 
-void Screen::stepBack() {
-    if (state_.cursorColumn > textColumns) {
-        state_.cursorColumn = textColumns;
-    } else if (state_.cursorColumn > 1) {
-        --state_.cursorColumn;
-    } else if (state_.cursorRow > 1) {
-        --state_.cursorRow;
-        state_.cursorColumn = textColumns;
-    }
-}
-
 void Screen::toggleCursorMark(bool lowerHalf) {
     // Past the last column the mark stands on the last cell of the row.
     const int column = std::min<int>(state_.cursorColumn, textColumns);

@@ -36,9 +36,6 @@ public:
     // The pieces of text output that line input uses without the fit rule.
     void writeCharacter(std::uint8_t code);
     void lineEnd();
-    // Moves the cursor one cell left, from column 1 to column 40 of the row
-    // above (line input's step back).
-    void stepBack();
     // Exclusive-or of the text colour into the cell at the cursor: all 64
     // pixels, or the lower four pixel rows. Applying it twice restores the
     // cell.

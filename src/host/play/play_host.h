@@ -33,8 +33,6 @@ public:
 
     // The screen as it stands (valid once the display is open).
     FrameView frame() const { return frame_; }
-    // True when the run stopped because the script ran out at a key wait.
-    bool scriptRanOut() const { return ranOut_; }
     // The first snapshot that could not be written, if any.
     const std::string& hostFailure() const { return failure_; }
     // Writes the screen as it stands now; false (and hostFailure set) when
