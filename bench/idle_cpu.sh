@@ -12,14 +12,7 @@ zebo=$(realpath "${1:-$here/../build/zebo}")
 seconds=${2:-10}
 source "$here/../tests/window/xvfb_session.sh"
 
-work=$(mktemp -d)
-ZEBO_PID=
-cleanup() {
-    [[ -n $ZEBO_PID ]] && { kill -KILL "$ZEBO_PID" 2>/dev/null; wait "$ZEBO_PID" 2>/dev/null; }
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
+begin_session
 start_xvfb "$work/x" || exit 1
 
 ZEBO_TRACE_PRESENT=1 XDG_STATE_HOME=$work/state "$zebo" >"$work/out" 2>"$work/err" &

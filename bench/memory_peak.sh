@@ -24,16 +24,11 @@ source "$tests/e2e_session.sh"
 python=${PYTHON:-python3}
 
 # A short directory: the session types file names into the prompt.
-work=$(mktemp -d /tmp/zebo-memory.XXXXXX)
-ZEBO_PID=
 POLL_PID=
-cleanup() {
-    [[ -n $ZEBO_PID ]] && { kill -KILL "$ZEBO_PID" 2>/dev/null; wait "$ZEBO_PID" 2>/dev/null; }
+session_cleanup() {
     [[ -n $POLL_PID ]] && { kill "$POLL_PID" 2>/dev/null; wait "$POLL_PID" 2>/dev/null; }
-    stop_xvfb
-    rm -rf "$work"
 }
-trap cleanup EXIT
+begin_session /tmp/zebo-memory.XXXXXX
 mkdir -p "$work/f" "$work/play" "$work/fb"
 
 e2e_long_session "$work/f"

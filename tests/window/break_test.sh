@@ -10,17 +10,7 @@ zebo=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb_session.sh"
 
-work=$(mktemp -d)
-ZEBO_PID=
-cleanup() {
-    if [[ -n $ZEBO_PID ]]; then
-        kill -KILL "$ZEBO_PID" 2>/dev/null
-        wait "$ZEBO_PID" 2>/dev/null
-    fi
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
+begin_session
 fail() {
     echo "FAIL: $*"
     cat "$work/err"

@@ -25,17 +25,7 @@ source "$here/e2e_session.sh"
 
 # A short directory: the file names are typed at the prompt, and must fit
 # its two rows.
-work=$(mktemp -d /tmp/zebo-e2e.XXXXXX)
-ZEBO_PID=
-cleanup() {
-    if [[ -n $ZEBO_PID ]]; then
-        kill -KILL "$ZEBO_PID" 2>/dev/null
-        wait "$ZEBO_PID" 2>/dev/null
-    fi
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
+begin_session /tmp/zebo-e2e.XXXXXX
 
 fail() {
     echo "FAIL: $*"

@@ -13,17 +13,14 @@ python=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb_session.sh"
 
-work=$(mktemp -d)
 PROBE_PID=
-cleanup() {
+session_cleanup() {
     if [[ -n $PROBE_PID ]]; then
         kill -KILL "$PROBE_PID" 2>/dev/null
         wait "$PROBE_PID" 2>/dev/null
     fi
-    stop_xvfb
-    rm -rf "$work"
 }
-trap cleanup EXIT
+begin_session
 
 fail() {
     echo "FAIL: $*"

@@ -14,17 +14,7 @@ python=$2
 here=$(realpath "$3")
 source "$here/xvfb_session.sh"
 
-work=$(mktemp -d)
-ZEBO_PID=
-cleanup() {
-    if [[ -n $ZEBO_PID ]]; then
-        kill -KILL "$ZEBO_PID" 2>/dev/null
-        wait "$ZEBO_PID" 2>/dev/null
-    fi
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
+begin_session
 
 fail() {
     echo "FAIL: $*"

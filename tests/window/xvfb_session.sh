@@ -44,6 +44,28 @@ start_xvfb() {
     return 1
 }
 
+# begin_session [TEMPLATE]: a new scratch directory in $work (made from the
+# mktemp TEMPLATE when given), an empty ZEBO_PID, and a trap that on exit
+# kills $ZEBO_PID, runs the script's own session_cleanup when it defines
+# one, stops the Xvfb and removes $work, whatever happens.
+begin_session() {
+    work=$(mktemp -d ${1:+"$1"})
+    ZEBO_PID=
+    trap end_session EXIT
+}
+
+end_session() {
+    if [[ -n ${ZEBO_PID:-} ]]; then
+        kill -KILL "$ZEBO_PID" 2>/dev/null
+        wait "$ZEBO_PID" 2>/dev/null
+    fi
+    if declare -F session_cleanup >/dev/null; then
+        session_cleanup
+    fi
+    stop_xvfb
+    rm -rf "$work"
+}
+
 stop_xvfb() {
     if [[ -n ${XVFB_PID:-} ]]; then
         kill "$XVFB_PID" 2>/dev/null
