@@ -141,12 +141,25 @@ NewFile createBeside(const std::string& directory, mode_t mode) {
     return file;
 }
 
-int openForReadingError(int code) {
+namespace {
+
+// Every operation reports a refused access the same way: a sharing or lock
+// violation is 70, any other refusal 75; 0 when the code is no refusal.
+int refusalError(int code) {
     if (isAccessRefused(code)) {
         return error::pathFileAccessError;
     }
     if (isLockViolation(code)) {
         return error::permissionDenied;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int openForReadingError(int code) {
+    if (const int refused = refusalError(code)) {
+        return refused;
     }
     switch (code) {
     case ENOTDIR:
@@ -169,11 +182,8 @@ int openForReadingError(int code) {
 }
 
 int openForWritingError(int code) {
-    if (isAccessRefused(code)) {
-        return error::pathFileAccessError;
-    }
-    if (isLockViolation(code)) {
-        return error::permissionDenied;
+    if (const int refused = refusalError(code)) {
+        return refused;
     }
     switch (code) {
     case ENOENT:
@@ -198,11 +208,8 @@ int openForWritingError(int code) {
 }
 
 int readError(int code) {
-    if (isAccessRefused(code)) {
-        return error::pathFileAccessError;
-    }
-    if (isLockViolation(code)) {
-        return error::permissionDenied;
+    if (const int refused = refusalError(code)) {
+        return refused;
     }
     switch (code) {
     case ENODEV:
@@ -216,11 +223,8 @@ int readError(int code) {
 }
 
 int writeError(int code) {
-    if (isAccessRefused(code)) {
-        return error::pathFileAccessError;
-    }
-    if (isLockViolation(code)) {
-        return error::permissionDenied;
+    if (const int refused = refusalError(code)) {
+        return refused;
     }
     switch (code) {
     case ENOSPC:
@@ -241,11 +245,8 @@ int writeError(int code) {
 }
 
 int replaceError(int code) {
-    if (isAccessRefused(code)) {
-        return error::pathFileAccessError;
-    }
-    if (isLockViolation(code)) {
-        return error::permissionDenied;
+    if (const int refused = refusalError(code)) {
+        return refused;
     }
     switch (code) {
     case ENOENT:
