@@ -1,7 +1,7 @@
 // The number text must cost no more than the C library's own "%.7G" while
 // being exact, and reading an item back no more than a plain strtod by much:
 // saving and opening a picture turns 400 numbers each way.
-#include "console/number_text.h"
+#include "console/numbers/number_text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // every item, keep no more than the characters that decide a value, and
 // never see past a byte 26. The first byte of the input sets the size of the
 // blocks that the data comes in, so no rule may depend on where a block ends.
-#include "console/item_scanner.h"
-#include "console/number_text.h"
+#include "console/files/item_scanner.h"
+#include "console/numbers/number_text.h"
 
 #include <algorithm>
 #include <cstddef>

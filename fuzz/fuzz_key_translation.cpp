@@ -2,7 +2,7 @@
 // apart: the key word translation behind pollKey (any word a host may hand
 // over) and the key script parser (any text a user may write). Neither may
 // crash, hang or break its promises, whatever comes in.
-#include "console/keyboard.h"
+#include "console/keyboard/keyboard.h"
 #include "host/cp437.h"
 #include "host/play/key_script.h"
 #include "support/queue_host.h"

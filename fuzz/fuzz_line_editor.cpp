@@ -4,8 +4,8 @@
 // cell, where the echo must never step off the screen (that would end the
 // run with "Illegal function call") and nothing may crash or hang.
 #include "console/console.h"
-#include "console/line_editor.h"
-#include "console/line_value.h"
+#include "console/line_input/line_editor.h"
+#include "console/line_input/line_value.h"
 #include "support/queue_host.h"
 
 #include <cstddef>

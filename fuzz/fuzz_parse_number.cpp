@@ -1,7 +1,7 @@
 // Random item texts for parseNumber, the one place where a picture file's
 // bytes become numbers. Whatever the file holds, the parse must end, give
 // only the errors it knows (6 and 13), and give a finite value otherwise.
-#include "console/number_text.h"
+#include "console/numbers/number_text.h"
 
 #include <cmath>
 #include <cstddef>

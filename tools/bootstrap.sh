@@ -1,14 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing ZEBO need, when they
-# are missing: as root, or through sudo. Says what it installs.
-#   tools/bootstrap.sh          what building and running need
-#   tools/bootstrap.sh --test   also what the tests need (Xvfb, xdotool, clang)
+# Installs the Debian packages that ZEBO needs, when they are missing: as
+# root, or through sudo. Says what it installs.
+#   tools/bootstrap.sh             what building and running need
+#   tools/bootstrap.sh --test      also what the tests and benchmarks need
+#   tools/bootstrap.sh --web       also what the web page and its tests need
+#   tools/bootstrap.sh --package   also what building the Debian package needs
+# The options combine.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev)
-if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb xdotool python3 clang libclang-rt-14-dev)
-fi
+run=(cmake g++ make pkg-config libsdl2-dev libpng-dev libacl1-dev)
+test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool python3 clang libclang-rt-14-dev)
+web=(emscripten nodejs npm chromium python3)
+package=(debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils)
+
+packages=("${run[@]}")
+for option in "$@"; do
+  case "$option" in
+  --test) packages+=("${test[@]}") ;;
+  --web) packages+=("${web[@]}") ;;
+  --package) packages+=("${package[@]}") ;;
+  *)
+    echo "bootstrap: unknown option $option (use --test, --web, --package)" >&2
+    exit 2
+    ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
@@ -19,6 +35,8 @@ done
 if [[ ${#missing[@]} -eq 0 ]]; then
   exit 0
 fi
+# Each missing package once, in the order first asked for.
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | awk '!seen[$0]++')
 
 echo "bootstrap: installing ${missing[*]}" >&2
 as_root=()

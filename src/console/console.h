@@ -2,11 +2,11 @@
 // them is private: the editor reaches it only through these services.
 #pragma once
 
-#include "console/file_channel.h"
-#include "console/keyboard.h"
-#include "console/line_input.h"
-#include "console/run_control.h"
-#include "console/screen.h"
+#include "console/files/file_channel.h"
+#include "console/keyboard/keyboard.h"
+#include "console/line_input/line_input.h"
+#include "console/run/run_control.h"
+#include "console/screen/screen.h"
 #include "host/host.h"
 
 #include <functional>
@@ -31,8 +31,15 @@ public:
     FileChannel channel;
     LineInput lineInput;
 
-    // A key wait found no key: yield until input may be there.
-    void awaitInput() { host_.waitForInput(); }
+    // A key wait found no key: yield until input may be there, or until
+    // limit has passed.
+    void awaitInput(std::chrono::milliseconds limit = host::noWaitLimit) {
+        host_.waitForInput(limit);
+    }
+    // Tells the host what the user's picture is (for its status line).
+    void pictureStatus(std::string_view fileName, bool unsaved) {
+        host_.pictureStatus(fileName, unsaved);
+    }
     // Keeps a picture (in picture-file format) in the rescue store and tells
     // the user where, on the host's diagnostic line.
     void rescuePicture(std::string_view contents);

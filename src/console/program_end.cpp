@@ -3,7 +3,7 @@
 // someone is watching the screen, and gives the display back.
 #include "console/console.h"
 
-#include "console/rescue_store.h"
+#include "console/files/rescue_store.h"
 
 #include <chrono>
 #include <string_view>
@@ -51,6 +51,8 @@ int finishRun(Console& console, const RunEnd& end, const std::function<void()>& 
     case EndReason::quit:
     case EndReason::windowClosed:
     case EndReason::hostStopped:
+    case EndReason::sessionEnded:
+    case EndReason::displayLost:
         break;
     }
 
@@ -70,7 +72,7 @@ int finishRun(Console& console, const RunEnd& end, const std::function<void()>& 
                 console.keyboard.readKey();
                 break;
             }
-            host.waitForInput();
+            host.waitForInput(host::noWaitLimit);
         }
         consoleOutput("\r\n");
     }

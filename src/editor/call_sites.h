@@ -3,7 +3,7 @@
 // table of numbered lines the way the report has always found it.
 #pragma once
 
-#include "console/run_errors.h"
+#include "console/run/run_errors.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // it was at the last refresh. Nothing is ever clamped or wrapped.
 #include "editor/editor.h"
 
-#include "console/print_number.h"
+#include "console/screen/print_number.h"
 
 #include <string_view>
 

@@ -2,8 +2,8 @@
 // and the rescue of an unsaved picture when the run ends badly.
 #include "editor/editor.h"
 
-#include "console/integer_conversion.h"
-#include "console/number_text.h"
+#include "console/numbers/integer_conversion.h"
+#include "console/numbers/number_text.h"
 #include "editor/call_sites.h"
 
 namespace editor {
@@ -82,7 +82,9 @@ void Editor::run() {
         // way out keeps an unsaved picture.
         if (end.reason == console::EndReason::fatal ||
             end.reason == console::EndReason::breakRequest ||
-            end.reason == console::EndReason::windowClosed) {
+            end.reason == console::EndReason::windowClosed ||
+            end.reason == console::EndReason::sessionEnded ||
+            end.reason == console::EndReason::displayLost) {
             rescueIfUnsaved();
         }
         throw;

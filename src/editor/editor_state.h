@@ -3,7 +3,7 @@
 // writes them.
 #pragma once
 
-#include "console/key_text.h"
+#include "console/keyboard/key_text.h"
 
 #include <array>
 #include <cstdint>

@@ -8,6 +8,9 @@
 // keys in, and never calls back into the console or the editor.
 #pragma once
 
+#include "host/interrupt.h"
+
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,15 +35,10 @@ struct FrameView {
     const std::uint32_t* version = nullptr;
 };
 
-// Something the user asked for outside the key stream.
-enum class Interrupt {
-    none,
-    breakRequest,  // Ctrl+Break, SIGINT, SIGTERM
-    closeRequest,  // the window was closed: an orderly end
-    stopRequest,   // the host ends the run at once (a key script ran out)
-};
+// For waitForInput: wait as long as it takes.
+inline constexpr std::chrono::milliseconds noWaitLimit = std::chrono::milliseconds::max();
 
-class Host {
+class Host : public InterruptSource {
 public:
     virtual ~Host() = default;
 
@@ -55,13 +53,10 @@ public:
     // Takes the next key word; call only after keyWaiting() said yes.
     virtual KeyWord takeKey() = 0;
     // The program waits for a key and found none waiting: show the latest
-    // frame and block until input may be there or an interrupt is pending.
-    // Spurious returns are allowed; busy waiting is not.
-    virtual void waitForInput() = 0;
-
-    // Checked before every step of the program; must be cheap. Takes the
-    // request, so each one is reported once.
-    virtual Interrupt takeInterrupt() = 0;
+    // frame and block until input may be there, an interrupt is pending or
+    // limit has passed (noWaitLimit: no limit). Spurious returns are
+    // allowed; busy waiting is not.
+    virtual void waitForInput(std::chrono::milliseconds limit) = 0;
 
     // True when console output (the fatal report, "*Break*") goes to a file
     // or pipe instead of before the user's eyes: then it goes through
@@ -76,6 +71,12 @@ public:
     // One line for the user outside the program's screen (standard error):
     // where a rescued picture went, why the window could not open.
     virtual void writeDiagnostic(std::string_view line) = 0;
+
+    // The user's picture as a status line would show it: the file it was
+    // last opened from or saved to (code page 437, as typed; empty for
+    // none) and whether it holds changes that no file has. Said whenever
+    // either changes; nothing in the program's screen depends on it.
+    virtual void pictureStatus(std::string_view fileName, bool unsaved) = 0;
 };
 
 }  // namespace host

@@ -1,7 +1,7 @@
 // Support for the scenario tests: in-process play runs and screen reading.
 #include "support/play_session.h"
 
-#include "console/font.h"
+#include "console/screen/font.h"
 #include "host/play/play_run.h"
 
 #include <gtest/gtest.h>

@@ -39,7 +39,9 @@ public:
         keys_.pop_front();
         return key;
     }
-    void waitForInput() override { stopped_ = stopWhenEmpty && keys_.empty(); }
+    void waitForInput(std::chrono::milliseconds) override {
+        stopped_ = stopWhenEmpty && keys_.empty();
+    }
     host::Interrupt takeInterrupt() override {
         return stopped_ ? host::Interrupt::stopRequest : host::Interrupt::none;
     }
@@ -47,6 +49,7 @@ public:
     void writeConsole(std::string_view bytes) override { console.append(bytes); }
     void bell() override { ++bells; }
     void writeDiagnostic(std::string_view) override {}
+    void pictureStatus(std::string_view, bool) override {}
 
     std::size_t waiting() const { return keys_.size(); }
     bool empty() const { return keys_.empty(); }

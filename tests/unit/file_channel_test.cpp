@@ -2,9 +2,9 @@
 // numbers are written as, items read back as values, the errors of names and
 // of the file system, a save that fails or is broken off leaving the old file
 // alone, and pipes and devices that a break request can always end.
-#include "console/file_channel.h"
+#include "console/files/file_channel.h"
 
-#include "console/run_control.h"
+#include "console/run/run_control.h"
 #include "host/host.h"
 
 #include <fcntl.h>
@@ -41,7 +41,7 @@ public:
     void closeDisplay() override {}
     bool keyWaiting() override { return false; }
     host::KeyWord takeKey() override { return {}; }
-    void waitForInput() override {}
+    void waitForInput(std::chrono::milliseconds) override {}
     host::Interrupt takeInterrupt() override {
         ++checks;
         if (breakAfterChecks >= 0 && checks > breakAfterChecks) {
@@ -53,6 +53,7 @@ public:
     void writeConsole(std::string_view) override {}
     void bell() override {}
     void writeDiagnostic(std::string_view) override {}
+    void pictureStatus(std::string_view, bool) override {}
 
     int breakAfterChecks = -1;  // never
     int checks = 0;

@@ -2,7 +2,7 @@
 // characters separate items, which stay inside one, where the data ends, and
 // that an item of any length is read in bounded memory. Every layout is read
 // in blocks of several sizes, so that no rule depends on where a block ends.
-#include "console/item_scanner.h"
+#include "console/files/item_scanner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Keyboard polling: which BIOS key words the program sees, as what, and
 // which it never sees; and how pollKey hands keys out one at a time.
-#include "console/keyboard.h"
+#include "console/keyboard/keyboard.h"
 
 #include "support/queue_host.h"
 

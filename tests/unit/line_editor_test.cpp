@@ -1,8 +1,8 @@
 // The line editor's edit buffer and the value of a typed line, driven
 // directly: which key does what, where the edit position goes, the limit of
 // 255 characters, and which lines give which value.
-#include "console/line_editor.h"
-#include "console/line_value.h"
+#include "console/line_input/line_editor.h"
+#include "console/line_input/line_value.h"
 
 #include <gtest/gtest.h>
 

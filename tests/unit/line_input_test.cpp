@@ -3,7 +3,7 @@
 // (wrapping, stepping back across rows, scrolling), the cursor mark while
 // the editor waits, break, and typed-ahead keys put in 16 at a time.
 #include "console/console.h"
-#include "console/font.h"
+#include "console/screen/font.h"
 #include "host/play/key_script.h"
 #include "host/play/play_host.h"
 #include "support/play_session.h"
@@ -336,7 +336,7 @@ public:
         current_.pop_front();
         return key;
     }
-    void waitForInput() override {
+    void waitForInput(std::chrono::milliseconds) override {
         if (atWait) {
             atWait(waits_);
         }
@@ -357,6 +357,7 @@ public:
     void writeConsole(std::string_view) override {}
     void bell() override { ++bells; }
     void writeDiagnostic(std::string_view) override {}
+    void pictureStatus(std::string_view, bool) override {}
 
     std::uint32_t version() const { return *frame_.version; }
 

@@ -8,7 +8,7 @@
 // 16-bit integer, and the neighbourhoods where the form switches or the
 // rounding carries through nines. Each group is its own test so that they
 // can run side by side.
-#include "console/number_text.h"
+#include "console/numbers/number_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Reading an item's text back as a number: the decimal and "&" forms, the
 // suffixes, the 18-digit and 255-character limits, and the two errors.
-#include "console/number_text.h"
+#include "console/numbers/number_text.h"
 
 #include <gtest/gtest.h>
 

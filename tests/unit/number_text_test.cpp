@@ -1,10 +1,10 @@
 // The number text of floats and 16-bit integers, checked against the worked
 // examples and edge cases of the number format, and the print form that
 // printNumber hands to the screen.
-#include "console/number_text.h"
-#include "console/print_number.h"
-#include "console/run_control.h"
-#include "console/screen.h"
+#include "console/numbers/number_text.h"
+#include "console/run/run_control.h"
+#include "console/screen/print_number.h"
+#include "console/screen/screen.h"
 #include "host/host.h"
 
 #include "support/queue_host.h"

@@ -3,7 +3,7 @@
 // care about, and the keys that give no word at all.
 #include "host/pc_keyboard.h"
 
-#include "console/keyboard.h"
+#include "console/keyboard/keyboard.h"
 
 #include <gtest/gtest.h>
 

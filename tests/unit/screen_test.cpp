@@ -1,8 +1,8 @@
 // The screen service: text output rules, scrolling, pixels, boxes and the
 // error that leaves everything unchanged.
 #include "console/console.h"
-#include "console/font.h"
-#include "console/print_number.h"
+#include "console/screen/font.h"
+#include "console/screen/print_number.h"
 #include "host/play/play_host.h"
 
 #include <gtest/gtest.h>

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
         }
         const console::KeyText key = console.keyboard.pollKey();
         if (key.empty()) {
-            host.waitForInput();
+            host.waitForInput(host::noWaitLimit);
             continue;
         }
         printKey(key);

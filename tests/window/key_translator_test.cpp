@@ -3,7 +3,7 @@
 // checks what the program would poll, as the numbers of its KeyText ("0,72"
 // for Up), with the values of the key tables.
 #include "host/window/key_translator.h"
-#include "console/keyboard.h"
+#include "console/keyboard/keyboard.h"
 
 #include <gtest/gtest.h>
 

@@ -69,7 +69,8 @@ void PlayHost::takeWaitTokens() {
     }
 }
 
-void PlayHost::waitForInput() {
+void PlayHost::waitForInput(std::chrono::milliseconds) {
+    // No time passes in a script: the limit changes nothing.
     if (breakPending_ || checksUntilBreak_ != 0) {
         return;  // the next statement check acts, or goes on counting
     }

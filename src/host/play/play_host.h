@@ -24,12 +24,13 @@ public:
     void closeDisplay() override;
     bool keyWaiting() override;
     KeyWord takeKey() override;
-    void waitForInput() override;
+    void waitForInput(std::chrono::milliseconds limit) override;
     Interrupt takeInterrupt() override;
     bool consoleRedirected() override { return true; }
     void writeConsole(std::string_view bytes) override;
     void bell() override;
     void writeDiagnostic(std::string_view line) override;
+    void pictureStatus(std::string_view, bool) override {}
 
     // The screen as it stands (valid once the display is open).
     FrameView frame() const { return frame_; }

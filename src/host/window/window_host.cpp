@@ -145,7 +145,7 @@ KeyWord WindowHost::takeKey() {
     return word;
 }
 
-void WindowHost::waitForInput() {
+void WindowHost::waitForInput(std::chrono::milliseconds limit) {
     // The work for what ended the wait starts when the wait ends: a frame
     // goes out during that work only after a whole interval of it, not at
     // the first look at the clock because the last one was before the wait.
@@ -166,7 +166,8 @@ void WindowHost::waitForInput() {
         takeSignals();
         return;
     }
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitSlice_ms);
+    const Clock::time_point deadline =
+        Clock::now() + std::min(limit, std::chrono::milliseconds(waitSlice_ms));
     for (;;) {
         const auto remaining =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -309,6 +310,8 @@ void WindowHost::writeDiagnostic(std::string_view line) {
     text += '\n';
     writeAll(STDERR_FILENO, text);
 }
+
+void WindowHost::pictureStatus(std::string_view, bool) {}
 
 void WindowHost::bell() {
     bell_.ring();

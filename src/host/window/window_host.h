@@ -39,12 +39,13 @@ public:
     void closeDisplay() override;
     bool keyWaiting() override;
     KeyWord takeKey() override;
-    void waitForInput() override;
+    void waitForInput(std::chrono::milliseconds limit) override;
     Interrupt takeInterrupt() override;
     bool consoleRedirected() override { return redirected_; }
     void writeConsole(std::string_view bytes) override;
     void bell() override;
     void writeDiagnostic(std::string_view line) override;
+    void pictureStatus(std::string_view fileName, bool unsaved) override;
 
 private:
     // SDL's video subsystem, started with the host and ended after every

@@ -1,9 +1,9 @@
 // Line input: the prompted line editor of the file-name prompt.
 #pragma once
 
-#include "console/keyboard.h"
-#include "console/run_control.h"
-#include "console/screen.h"
+#include "console/keyboard/keyboard.h"
+#include "console/run/run_control.h"
+#include "console/screen/screen.h"
 #include "host/host.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 // line feed on its own stays inside the item it stands in, so "5", line
 // feed, "7" is one item, 57. The rule is the program's own and is kept as it
 // is, odd corners included.
-#include "console/item_scanner.h"
+#include "console/files/item_scanner.h"
 
 namespace console {
 

@@ -1,11 +1,11 @@
 // The screen service over ScreenState: the display mode, the text output
 // rules (fit rule, character rule, line end, scrolling of rows 1 to 24) and
 // the pixel drawing with its clipping.
-#include "console/screen.h"
+#include "console/screen/screen.h"
 
-#include "console/font.h"
-#include "console/palette.h"
-#include "console/run_errors.h"
+#include "console/run/run_errors.h"
+#include "console/screen/font.h"
+#include "console/screen/palette.h"
 
 #include <algorithm>
 #include <array>

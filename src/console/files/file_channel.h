@@ -7,7 +7,7 @@
 // place.
 #pragma once
 
-#include "console/run_control.h"
+#include "console/run/run_control.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // The value of a typed line. Quotes let a value keep its blanks and commas;
 // without them the first comma ends the value and trailing blanks go.
-#include "console/line_value.h"
+#include "console/line_input/line_value.h"
 
 namespace console {
 

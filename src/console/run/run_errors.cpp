@@ -1,5 +1,5 @@
 // The message table and the form of the fatal report.
-#include "console/run_errors.h"
+#include "console/run/run_errors.h"
 
 #include <array>
 #include <utility>

@@ -2,7 +2,7 @@
 // keys one by one, and both must see exactly the keys a PC program would.
 // So every host hands over BIOS key words and this file alone decides which
 // of them the program gets, as what, and which it never sees.
-#include "console/keyboard.h"
+#include "console/keyboard/keyboard.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // bits.
 #pragma once
 
-#include "console/run_control.h"
+#include "console/run/run_control.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The VGA default palette, built from its well-known structure: the 16
 // standard colours, a grey ramp, nine blocks of 24 hues and eight blacks.
-#include "console/palette.h"
+#include "console/screen/palette.h"
 
 namespace console {
 

@@ -7,7 +7,7 @@
 // rows up whenever it scrolls the window itself.
 #pragma once
 
-#include "console/screen.h"
+#include "console/screen/screen.h"
 
 #include <array>
 #include <cstddef>

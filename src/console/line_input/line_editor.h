@@ -5,7 +5,7 @@
 // lets the tests and the fuzzer hit it with any key sequence directly.
 #pragma once
 
-#include "console/keyboard.h"
+#include "console/keyboard/keyboard.h"
 
 #include <cstddef>
 #include <cstdint>

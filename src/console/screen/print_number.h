@@ -2,7 +2,7 @@
 // on the screen as one item.
 #pragma once
 
-#include "console/screen.h"
+#include "console/screen/screen.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 // that a PC file name can never hold; they are refused here even though this
 // host's file system would take most of them, so that a name gives the same
 // answer wherever the program runs.
-#include "console/file_names.h"
+#include "console/files/file_names.h"
 
-#include "console/run_errors.h"
+#include "console/run/run_errors.h"
 #include "host/cp437.h"
 
 namespace console {

@@ -7,8 +7,8 @@
 // open file is always closed on the way out.
 #pragma once
 
-#include "console/run_errors.h"
-#include "host/host.h"
+#include "console/run/run_errors.h"
+#include "host/interrupt.h"
 
 #include <string>
 #include <string_view>
@@ -21,6 +21,8 @@ enum class EndReason {
     breakRequest,  // Ctrl+Break or Ctrl+C at the line editor: "*Break*"
     windowClosed,  // the user closed the window: orderly, like quit
     hostStopped,   // the host ended the run (a key script ran out)
+    sessionEnded,  // SIGTERM or SIGHUP: at once, no report, no key wait
+    displayLost,   // the display went away: as sessionEnded
 };
 
 struct RunEnd {
@@ -31,7 +33,7 @@ struct RunEnd {
 
 class RunControl {
 public:
-    explicit RunControl(host::Host& host) : host_(host) {}
+    explicit RunControl(host::InterruptSource& host) : host_(host) {}
 
     // Runs before every step of the program: records where the program
     // stands (the call site that a fatal report quotes) and acts on a break
@@ -58,7 +60,7 @@ public:
 private:
     [[noreturn]] void interrupted(host::Interrupt request) const;
 
-    host::Host& host_;
+    host::InterruptSource& host_;
     CallSite site_;
 };
 

@@ -1,5 +1,5 @@
 // Raising the ends of a run.
-#include "console/run_control.h"
+#include "console/run/run_control.h"
 
 namespace console {
 
@@ -21,6 +21,10 @@ void RunControl::interrupted(host::Interrupt request) const {
         breakRequest();
     case host::Interrupt::closeRequest:
         throw RunEnd{EndReason::windowClosed, {}, site_};
+    case host::Interrupt::endRequest:
+        throw RunEnd{EndReason::sessionEnded, {}, site_};
+    case host::Interrupt::displayLost:
+        throw RunEnd{EndReason::displayLost, {}, site_};
     case host::Interrupt::stopRequest:
     case host::Interrupt::none:
         break;

@@ -1,6 +1,6 @@
 // Rescue files are written with O_EXCL under a name of their own, so a
 // rescue never overwrites anything, not even an earlier rescue.
-#include "console/rescue_store.h"
+#include "console/files/rescue_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -5,12 +5,12 @@
 // Characters typed faster than they are echoed are gathered in a batch of
 // up to 16 and put into the line together, so a burst costs one redraw of
 // the line's tail per batch, not one per character.
-#include "console/line_input.h"
+#include "console/line_input/line_input.h"
 
-#include "console/line_echo.h"
-#include "console/line_editor.h"
-#include "console/line_value.h"
-#include "console/run_errors.h"
+#include "console/line_input/line_echo.h"
+#include "console/line_input/line_editor.h"
+#include "console/line_input/line_value.h"
+#include "console/run/run_errors.h"
 
 #include <array>
 #include <cstddef>
@@ -93,7 +93,7 @@ void LineSession::awaitKey() {
         if (keyboard_.keyWaiting()) {
             return;
         }
-        host_.waitForInput();
+        host_.waitForInput(host::noWaitLimit);
     }
 }
 

@@ -1,9 +1,9 @@
 // printNumber: the panels' numbers reach the screen in their print form, the
 // number text and one blank, handed over as one item so that the screen's
 // fit rule moves the whole form, blank included, to the next row.
-#include "console/print_number.h"
+#include "console/screen/print_number.h"
 
-#include "console/number_text.h"
+#include "console/numbers/number_text.h"
 
 namespace console {
 namespace {

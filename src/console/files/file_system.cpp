@@ -4,9 +4,9 @@
 // violation (70), as access refused (75), as no more files (67), and so on;
 // a code that no row names becomes the error that the failure table gives
 // for "any other" failure of that kind.
-#include "console/file_system.h"
+#include "console/files/file_system.h"
 
-#include "console/run_errors.h"
+#include "console/run/run_errors.h"
 
 #include <fcntl.h>
 #include <poll.h>

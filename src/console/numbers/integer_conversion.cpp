@@ -1,5 +1,5 @@
 // The float-to-integer conversion behind every colour taken from a cell.
-#include "console/integer_conversion.h"
+#include "console/numbers/integer_conversion.h"
 
 #include <cmath>
 

@@ -15,12 +15,12 @@
 // descriptor is non-blocking and every wait lasts one slice, after which a
 // break request is looked for. The same look follows every block read, so
 // a file that never ends (/dev/zero) can be broken off too.
-#include "console/file_channel.h"
+#include "console/files/file_channel.h"
 
-#include "console/file_names.h"
-#include "console/file_system.h"
-#include "console/item_scanner.h"
-#include "console/number_text.h"
+#include "console/files/file_names.h"
+#include "console/files/file_system.h"
+#include "console/files/item_scanner.h"
+#include "console/numbers/number_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -18,7 +18,7 @@
 //
 // A value that is not finite, which the editor never holds, is written as
 // " INF", "-INF" or " NAN": words, not digits that would pass for a value.
-#include "console/number_text.h"
+#include "console/numbers/number_text.h"
 
 #include <array>
 #include <bit>

@@ -14,7 +14,7 @@
 //   small for a double: the text form has no negative zero.
 // - A suffix counts only when it stands right after the last character of
 //   the number; a blank between them ends the number first ("5 %" is 5).
-#include "console/number_text.h"
+#include "console/numbers/number_text.h"
 
 #include <array>
 #include <charconv>

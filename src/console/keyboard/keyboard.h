@@ -2,7 +2,7 @@
 // and handed out as KeyText.
 #pragma once
 
-#include "console/key_text.h"
+#include "console/keyboard/key_text.h"
 #include "host/host.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The line editor's key table and edit buffer. Control characters are
 // split three ways on purpose: some edit, some only sound the bell, and
 // some (Ctrl+A, Ctrl+D, Ctrl+O ...) are typed into the line like letters.
-#include "console/line_editor.h"
+#include "console/line_input/line_editor.h"
 
 namespace console {
 

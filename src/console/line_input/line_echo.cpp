@@ -1,5 +1,5 @@
 // The line editor's echo over the screen's character rule and line end.
-#include "console/line_echo.h"
+#include "console/line_input/line_echo.h"
 
 #include <algorithm>
 

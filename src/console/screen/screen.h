@@ -5,8 +5,8 @@
 // off-screen pixels are skipped silently.
 #pragma once
 
-#include "console/run_control.h"
-#include "console/screen_state.h"
+#include "console/run/run_control.h"
+#include "console/screen/screen_state.h"
 #include "host/host.h"
 
 #include <cstdint>
