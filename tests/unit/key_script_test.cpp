@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,9 @@ TEST(KeyScript, BreaksAndSnapshotsAreEvents) {
     EXPECT_EQ(parsed[3].count, 3u);
     EXPECT_EQ(parsed[4].kind, Kind::snap);
     EXPECT_EQ(parsed[4].path, "dir/shot.raw");
-    EXPECT_EQ(events("Ctrl+Break:4294967295")[0].count, 4294967295u);
+    const std::vector<ScriptEvent> longest = events("Ctrl+Break:10000000");
+    ASSERT_EQ(longest.size(), 1u);
+    EXPECT_EQ(longest[0].count, host::play::maxBreakCount);
 }
 
 TEST(KeyScript, BlanksTabsAndLineEndsSeparateTokens) {
@@ -126,7 +129,7 @@ TEST(KeyScript, HashStartsACommentToTheEndOfTheLine) {
 TEST(KeyScript, ErrorsNameTheLineAndTheToken) {
     struct Case {
         const char* script;
-        int line;
+        std::uint64_t line;
         const char* token;
     };
     const Case cases[] = {
@@ -143,6 +146,9 @@ TEST(KeyScript, ErrorsNameTheLineAndTheToken) {
         {"\"a\\\"", 1, "\"a\\\""},
         {"\"€\"", 1, "\"€\""},
         {"\"\xFF\"", 1, "\"\xFF\""},
+        {"\"a\xC3\"b\"", 1, "\"a\xC3\"b\""},
+        {"\"\xC0\xAF\"", 1, "\"\xC0\xAF\""},
+        {"\"\xED\xA0\x80\"", 1, "\"\xED\xA0\x80\""},
         {"€", 1, "€"},
         // Raw words.
         {"key:256,0", 1, "key:256,0"},
@@ -156,6 +162,7 @@ TEST(KeyScript, ErrorsNameTheLineAndTheToken) {
         {"Ctrl+Break:0", 1, "Ctrl+Break:0"},
         {"Ctrl+Break:", 1, "Ctrl+Break:"},
         {"Ctrl+Break:x", 1, "Ctrl+Break:x"},
+        {"Ctrl+Break:10000001", 1, "Ctrl+Break:10000001"},
         {"Ctrl+Break:4294967296", 1, "Ctrl+Break:4294967296"},
         {"Alt+Break", 1, "Alt+Break"},
         // Snapshots.

@@ -1,349 +1,311 @@
-// Key scripts name keys the way a person would write them down, and every
-// key becomes the key word a PC gives for it, so that the program cannot
-// tell a script from a keyboard. The whole script is parsed before the
-// program starts: a typing mistake in it is reported with its line and
-// token instead of surfacing half way through a run.
+// Reading a key script a token at a time. Bytes come in one buffer at a
+// time; a bare token is held only as long as the longest token there is
+// (a snapshot path), and a quoted text is handed out character by
+// character as it is read, so nothing a script holds makes the reader
+// grow. What a bare token means is script_words.cpp's.
 #include "host/play/key_script.h"
 
 #include "host/cp437.h"
 #include "host/pc_keyboard.h"
+#include "host/play/script_words.h"
+#include "host/printable_text.h"
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <limits>
 #include <optional>
-#include <utility>
 
 namespace host::play {
 namespace {
 
-struct NamedKey {
-    std::string_view name;
-    PcKey key;
-};
-
-// Up, Home and the like are the separate cursor block's keys, as on the
-// keyboards people use today; KP5 is the keypad's centre key.
-constexpr std::array namedKeys{
-    NamedKey{"Enter", PcKey::enter},
-    NamedKey{"Esc", PcKey::escape},
-    NamedKey{"Space", PcKey::space},
-    NamedKey{"Tab", PcKey::tab},
-    NamedKey{"Backspace", PcKey::backspace},
-    NamedKey{"Up", PcKey::up},
-    NamedKey{"Down", PcKey::down},
-    NamedKey{"Left", PcKey::left},
-    NamedKey{"Right", PcKey::right},
-    NamedKey{"Home", PcKey::home},
-    NamedKey{"End", PcKey::end},
-    NamedKey{"PgUp", PcKey::pageUp},
-    NamedKey{"PgDn", PcKey::pageDown},
-    NamedKey{"Ins", PcKey::insert},
-    NamedKey{"Del", PcKey::del},
-    NamedKey{"F1", PcKey::f1},
-    NamedKey{"F2", PcKey::f2},
-    NamedKey{"F3", PcKey::f3},
-    NamedKey{"F4", PcKey::f4},
-    NamedKey{"F5", PcKey::f5},
-    NamedKey{"F6", PcKey::f6},
-    NamedKey{"F7", PcKey::f7},
-    NamedKey{"F8", PcKey::f8},
-    NamedKey{"F9", PcKey::f9},
-    NamedKey{"F10", PcKey::f10},
-    NamedKey{"F11", PcKey::f11},
-    NamedKey{"F12", PcKey::f12},
-    NamedKey{"KP5", PcKey::kpCentre},
-};
-
-// The main keys that type printable ASCII characters, in the order in
-// which a character is looked for (so "-" is the key beside "0", not the
-// keypad's).
-constexpr std::array typingKeys{
-    PcKey::backquote, PcKey::digit1,     PcKey::digit2, PcKey::digit3,      PcKey::digit4,
-    PcKey::digit5,    PcKey::digit6,     PcKey::digit7, PcKey::digit8,      PcKey::digit9,
-    PcKey::digit0,    PcKey::minus,      PcKey::equals, PcKey::q,           PcKey::w,
-    PcKey::e,         PcKey::r,          PcKey::t,      PcKey::y,           PcKey::u,
-    PcKey::i,         PcKey::o,          PcKey::p,      PcKey::leftBracket, PcKey::rightBracket,
-    PcKey::backslash, PcKey::a,          PcKey::s,      PcKey::d,           PcKey::f,
-    PcKey::g,         PcKey::h,          PcKey::j,      PcKey::k,           PcKey::l,
-    PcKey::semicolon, PcKey::apostrophe, PcKey::z,      PcKey::x,           PcKey::c,
-    PcKey::v,         PcKey::b,          PcKey::n,      PcKey::m,           PcKey::comma,
-    PcKey::period,    PcKey::slash,
-};
-
-struct TypedBy {
-    PcKey key;
-    bool shift;
-};
-
-// The key that types an ASCII character, and whether Shift is part of it.
-std::optional<TypedBy> keyTyping(std::uint8_t character) {
-    for (const PcKey key : typingKeys) {
-        for (const bool shift : {false, true}) {
-            const std::optional<KeyWord> word = pcKeyWord(key, Modifiers{shift, false, false});
-            if (word && word->character == character) {
-                return TypedBy{key, shift};
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-// A whole decimal number from 0 to limit; nothing for anything else.
-std::optional<unsigned> decimal(std::string_view text, unsigned limit) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    unsigned value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        const auto digit = static_cast<unsigned>(c - '0');
-        if (value > (limit - digit) / 10) {
-            return std::nullopt;
-        }
-        value = value * 10 + digit;
-    }
-    return value;
-}
-
-bool endsWith(std::string_view text, std::string_view ending) {
-    return text.size() > ending.size() && text.substr(text.size() - ending.size()) == ending;
-}
-
-bool isSeparator(char c) {
+bool isSeparator(int c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-class Parser {
-public:
-    explicit Parser(std::string_view text) : text_(text) {}
+// No bare token is longer than "snap:" and the longest snapshot path.
+constexpr std::size_t longestWord = 5 + maxSnapshotPath;
 
-    ParsedScript run() {
-        while (!error_ && nextToken()) {
-        }
-        if (error_) {
-            return std::move(*error_);
-        }
-        return std::move(events_);
-    }
-
-private:
-    // Reads and acts on one token; false at the end of the script.
-    bool nextToken() {
-        while (pos_ < text_.size() && isSeparator(text_[pos_])) {
-            if (text_[pos_] == '\n') {
-                ++line_;
-            }
-            ++pos_;
-        }
-        if (pos_ >= text_.size()) {
-            return false;
-        }
-        if (text_[pos_] == '#') {
-            while (pos_ < text_.size() && text_[pos_] != '\n') {
-                ++pos_;
-            }
-        } else if (text_[pos_] == '"') {
-            quotedText();
-        } else {
-            const std::size_t start = pos_;
-            while (pos_ < text_.size() && !isSeparator(text_[pos_])) {
-                ++pos_;
-            }
-            word(text_.substr(start, pos_ - start));
-        }
-        return true;
-    }
-
-    void fail(std::string_view token, std::string message) {
-        error_ = ScriptError{line_, std::string(token), std::move(message)};
-    }
-
-    void addKey(KeyWord key) {
-        ScriptEvent event;
-        event.key = key;
-        events_.push_back(event);
-    }
-
-    // "text": the characters between the quotes, \" and \\ standing for
-    // a quote and a backslash. The text stays on one line.
-    void quotedText() {
-        const std::size_t start = pos_++;
-        std::string content;
-        bool closed = false;
-        bool badEscape = false;
-        while (pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != '\r') {
-            const char c = text_[pos_++];
-            if (c == '"') {
-                closed = true;
-                break;
-            }
-            if (c == '\\') {
-                if (pos_ < text_.size() && (text_[pos_] == '"' || text_[pos_] == '\\')) {
-                    content.push_back(text_[pos_++]);
-                } else {
-                    badEscape = true;
-                }
-                continue;
-            }
-            content.push_back(c);
-        }
-        if (!closed) {
-            fail(text_.substr(start, pos_ - start), "text without its closing quote");
-            return;
-        }
-        // The token goes on to the next separator: "abc"d is one bad token.
-        const std::size_t end = pos_;
-        while (pos_ < text_.size() && !isSeparator(text_[pos_])) {
-            ++pos_;
-        }
-        const std::string_view token = text_.substr(start, pos_ - start);
-        if (pos_ != end) {
-            fail(token, "text must be followed by a blank or a line end");
-            return;
-        }
-        if (badEscape) {
-            fail(token, "a backslash in text stands only before \" or \\");
-            return;
-        }
-        const std::optional<std::string> codes = cp437FromUtf8(content);
-        if (!codes) {
-            fail(token, "text that is not UTF-8 or has a character without a code page 437 code");
-            return;
-        }
-        for (const char code : *codes) {
-            if (code == '\0') {
-                fail(token, "character 0 cannot be typed");
-                return;
-            }
-            addKey(characterKeyWord(static_cast<std::uint8_t>(code)));
-        }
-    }
-
-    void word(std::string_view token) {
-        constexpr std::string_view breakName = "Ctrl+Break";
-        if (token == breakName) {
-            ScriptEvent event;
-            event.kind = ScriptEvent::Kind::breakAtWait;
-            events_.push_back(event);
-        } else if (token.starts_with("Ctrl+Break:")) {
-            const std::optional<unsigned> count =
-                decimal(token.substr(breakName.size() + 1), std::numeric_limits<unsigned>::max());
-            if (!count || *count == 0) {
-                fail(token, "the count after Ctrl+Break: must be a whole number from 1 up");
-                return;
-            }
-            ScriptEvent event;
-            event.kind = ScriptEvent::Kind::breakAfter;
-            event.count = *count;
-            events_.push_back(event);
-        } else if (token.starts_with("key:")) {
-            rawKey(token);
-        } else if (token.starts_with("snap:")) {
-            const std::string_view path = token.substr(5);
-            if (!endsWith(path, ".png") && !endsWith(path, ".raw")) {
-                fail(token, "a snapshot path must end in .png or .raw");
-                return;
-            }
-            ScriptEvent event;
-            event.kind = ScriptEvent::Kind::snap;
-            event.path = std::string(path);
-            events_.push_back(event);
-        } else {
-            namedKey(token);
-        }
-    }
-
-    // key:C,S with both bytes in decimal.
-    void rawKey(std::string_view token) {
-        const std::string_view bytes = token.substr(4);
-        const std::size_t comma = bytes.find(',');
-        std::optional<unsigned> character;
-        std::optional<unsigned> scan;
-        if (comma != std::string_view::npos) {
-            character = decimal(bytes.substr(0, comma), 255);
-            scan = decimal(bytes.substr(comma + 1), 255);
-        }
-        if (!character || !scan) {
-            fail(token, "a raw key is key:C,S with C and S from 0 to 255");
-            return;
-        }
-        addKey(KeyWord{static_cast<std::uint8_t>(*character), static_cast<std::uint8_t>(*scan)});
-    }
-
-    // A key name or a single character, after any Shift+, Ctrl+ and Alt+.
-    void namedKey(std::string_view token) {
-        Modifiers modifiers;
-        bool anyModifier = false;
-        std::string_view rest = token;
-        for (bool stripped = true; stripped;) {
-            stripped = false;
-            for (auto [prefix, flag] : {std::pair{std::string_view("Shift+"), &modifiers.shift},
-                                        std::pair{std::string_view("Ctrl+"), &modifiers.ctrl},
-                                        std::pair{std::string_view("Alt+"), &modifiers.alt}}) {
-                if (rest.size() > prefix.size() && rest.starts_with(prefix)) {
-                    if (*flag) {
-                        fail(token, "a modifier given twice");
-                        return;
-                    }
-                    *flag = true;
-                    anyModifier = true;
-                    rest.remove_prefix(prefix.size());
-                    stripped = true;
-                }
-            }
-        }
-        std::optional<PcKey> key;
-        for (const NamedKey& named : namedKeys) {
-            if (named.name == rest) {
-                key = named.key;
-            }
-        }
-        if (!key) {
-            const std::optional<std::string> codes = cp437FromUtf8(rest);
-            if (!codes || codes->size() != 1) {
-                fail(token, "not a key name, a single character or a command");
-                return;
-            }
-            const auto character = static_cast<std::uint8_t>((*codes)[0]);
-            if (!anyModifier) {
-                if (character == 0) {
-                    fail(token, "character 0 cannot be typed");
-                    return;
-                }
-                addKey(characterKeyWord(character));
-                return;
-            }
-            const std::optional<TypedBy> typing = keyTyping(character);
-            if (!typing) {
-                fail(token, "no key of the keyboard types that character with a modifier");
-                return;
-            }
-            key = typing->key;
-            modifiers.shift = modifiers.shift || typing->shift;
-        }
-        const std::optional<KeyWord> keyWord = pcKeyWord(*key, modifiers);
-        if (!keyWord) {
-            fail(token, "that combination gives no key on a PC");
-            return;
-        }
-        addKey(*keyWord);
-    }
-
-    std::string_view text_;
-    std::size_t pos_ = 0;
-    int line_ = 1;
-    std::vector<ScriptEvent> events_;
-    std::optional<ScriptError> error_;
-};
+// The code point that a UTF-8 sequence of this many bytes must at least
+// have, so that a character has one spelling only.
+constexpr char32_t leastOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
 
 }  // namespace
 
+std::string describeScriptError(const ScriptError& error, std::string_view scriptName) {
+    const std::string name(scriptName);
+    if (error.unreadable) {
+        if (error.line <= 1) {
+            return "zebo: cannot read the key script " + name + ": " + error.message;
+        }
+        return "zebo: cannot read the key script " + name + " past line " +
+               std::to_string(error.line) + ": " + error.message;
+    }
+    return "zebo: " + name + ":" + std::to_string(error.line) + ": " +
+           printableText(error.token, error.tokenLength) + ": " + error.message;
+}
+
+ScriptEvents::Outcome EventList::next(ScriptEvent& event) {
+    if (next_ >= events_.size()) {
+        return Outcome::end;
+    }
+    event = events_[next_++];
+    return Outcome::event;
+}
+
+int KeyScriptReader::peek() {
+    if (at_ == size_) {
+        refill();
+    }
+    return at_ < size_ ? static_cast<unsigned char>(buffer_[at_]) : -1;
+}
+
+void KeyScriptReader::take() {
+    ++at_;
+}
+
+void KeyScriptReader::refill() {
+    at_ = 0;
+    size_ = 0;
+    if (inputEnded_) {
+        return;
+    }
+    const ScriptInput::Result result = input_.read(buffer_.data(), buffer_.size());
+    switch (result.status) {
+    case ScriptInput::Status::data:
+        size_ = result.size;
+        return;
+    case ScriptInput::Status::end:
+        inputEnded_ = true;
+        return;
+    case ScriptInput::Status::failed:
+        error_ = ScriptError{line_, {}, 0, input_.failure(), true};
+        final_ = Outcome::error;
+        throw Stop{};
+    case ScriptInput::Status::interrupted:
+        final_ = Outcome::interrupted;
+        throw Stop{};
+    }
+}
+
+void KeyScriptReader::echo(char c) {
+    if (token_.size() <= longestWord) {
+        token_.push_back(c);
+    }
+    ++tokenLength_;
+}
+
+ScriptEvents::Outcome KeyScriptReader::fail(std::string message) {
+    error_ = ScriptError{tokenLine_, token_.substr(0, keptTokenBytes), tokenLength_,
+                         std::move(message), false};
+    final_ = Outcome::error;
+    return final_;
+}
+
+ScriptEvents::Outcome KeyScriptReader::next(ScriptEvent& event) {
+    if (final_ != Outcome::event) {
+        return final_;
+    }
+    try {
+        if (inText_) {
+            const Outcome outcome = textCharacter(event);
+            if (outcome != Outcome::end) {
+                return outcome;
+            }
+        }
+        return startToken(event);
+    } catch (const Stop&) {
+        return final_;
+    }
+}
+
+ScriptEvents::Outcome KeyScriptReader::startToken(ScriptEvent& event) {
+    for (;;) {
+        int c = peek();
+        while (c >= 0 && isSeparator(c)) {
+            if (c == '\n') {
+                ++line_;
+            }
+            take();
+            c = peek();
+        }
+        if (c < 0) {
+            final_ = Outcome::end;
+            return final_;
+        }
+        tokenLine_ = line_;
+        token_.clear();
+        tokenLength_ = 0;
+        if (c == '#') {
+            // A comment runs to the line end, which the loop above counts.
+            while ((c = peek()) >= 0 && c != '\n') {
+                take();
+            }
+            continue;
+        }
+        if (c == '"') {
+            echo('"');
+            take();
+            inText_ = true;
+            const Outcome outcome = textCharacter(event);
+            if (outcome != Outcome::end) {
+                return outcome;
+            }
+            continue;  // an empty text types nothing
+        }
+        return word(event);
+    }
+}
+
+// The next character of a quoted text, as its key; Outcome::end when the
+// text closed with nothing more to type. \" and \\ stand for a quote and
+// a backslash, and the text stays on one line.
+ScriptEvents::Outcome KeyScriptReader::textCharacter(ScriptEvent& event) {
+    int c = peek();
+    if (c < 0 || c == '\n' || c == '\r') {
+        inText_ = false;
+        return fail("text without its closing quote");
+    }
+    echo(static_cast<char>(c));
+    take();
+    if (c == '"') {
+        inText_ = false;
+        return closeText();
+    }
+    std::uint8_t code = 0;
+    if (c == '\\') {
+        const int escaped = peek();
+        if (escaped != '"' && escaped != '\\') {
+            return badText("a backslash in text stands only before \" or \\");
+        }
+        echo(static_cast<char>(escaped));
+        take();
+        code = static_cast<std::uint8_t>(escaped);
+    } else {
+        std::size_t length = 1;
+        char32_t value = static_cast<char32_t>(c);
+        if (c >= 0x80) {
+            if ((c & 0xE0) == 0xC0) {
+                length = 2;
+                value = c & 0x1F;
+            } else if ((c & 0xF0) == 0xE0) {
+                length = 3;
+                value = c & 0x0F;
+            } else if ((c & 0xF8) == 0xF0) {
+                length = 4;
+                value = c & 0x07;
+            } else {
+                return badText("text that is not UTF-8");
+            }
+            for (std::size_t i = 1; i < length; ++i) {
+                const int next = peek();
+                if (next < 0 || (next & 0xC0) != 0x80) {
+                    return badText("text that is not UTF-8");
+                }
+                echo(static_cast<char>(next));
+                take();
+                value = (value << 6) | static_cast<char32_t>(next & 0x3F);
+            }
+            if (value < leastOfLength[length] || value > 0x10FFFF ||
+                (value >= 0xD800 && value <= 0xDFFF)) {
+                return badText("text that is not UTF-8");
+            }
+        }
+        const std::optional<std::uint8_t> cp437 = cp437FromUnicode(value);
+        if (!cp437) {
+            return badText("a character without a code page 437 code");
+        }
+        code = *cp437;
+    }
+    if (code == 0) {
+        return badText("character 0 cannot be typed");
+    }
+    event = ScriptEvent{};
+    event.key = characterKeyWord(code);
+    return Outcome::event;
+}
+
+// After the closing quote the token must end: "abc"d is one bad token.
+ScriptEvents::Outcome KeyScriptReader::closeText() {
+    bool more = false;
+    for (int c = peek(); c >= 0 && !isSeparator(c); c = peek()) {
+        echo(static_cast<char>(c));
+        take();
+        more = true;
+    }
+    if (more) {
+        return fail("text must be followed by a blank or a line end");
+    }
+    return Outcome::end;
+}
+
+// A fault inside a text: the error names the whole token, so the rest of
+// it (to its closing quote and the next separator) is read first.
+ScriptEvents::Outcome KeyScriptReader::badText(std::string message) {
+    for (int c = peek(); c >= 0 && c != '\n' && c != '\r'; c = peek()) {
+        echo(static_cast<char>(c));
+        take();
+        if (c == '\\') {
+            const int escaped = peek();
+            if (escaped == '"' || escaped == '\\') {
+                echo(static_cast<char>(escaped));
+                take();
+            }
+        } else if (c == '"') {
+            for (c = peek(); c >= 0 && !isSeparator(c); c = peek()) {
+                echo(static_cast<char>(c));
+                take();
+            }
+            break;
+        }
+    }
+    inText_ = false;
+    return fail(std::move(message));
+}
+
+ScriptEvents::Outcome KeyScriptReader::word(ScriptEvent& event) {
+    for (int c = peek(); c >= 0 && !isSeparator(c); c = peek()) {
+        echo(static_cast<char>(c));
+        take();
+    }
+    if (tokenLength_ > longestWord) {
+        return fail("longer than any key name, command or snapshot path");
+    }
+    std::string problem;
+    if (!wordEvent(token_, event, problem)) {
+        return fail(std::move(problem));
+    }
+    return Outcome::event;
+}
+
+ScriptEvents::Outcome checkKeyScript(ScriptInput& input, ScriptError& error) {
+    KeyScriptReader reader(input);
+    ScriptEvent event;
+    for (;;) {
+        const ScriptEvents::Outcome outcome = reader.next(event);
+        if (outcome == ScriptEvents::Outcome::event) {
+            continue;
+        }
+        if (outcome == ScriptEvents::Outcome::error) {
+            error = reader.error();
+        }
+        return outcome;
+    }
+}
+
 ParsedScript parseKeyScript(std::string_view text) {
-    return Parser(text).run();
+    TextInput input(text);
+    KeyScriptReader reader(input);
+    std::vector<ScriptEvent> events;
+    ScriptEvent event;
+    for (;;) {
+        switch (reader.next(event)) {
+        case ScriptEvents::Outcome::event:
+            events.push_back(event);
+            break;
+        case ScriptEvents::Outcome::error:
+            return reader.error();
+        case ScriptEvents::Outcome::end:
+        case ScriptEvents::Outcome::interrupted:
+            return events;
+        }
+    }
 }
 
 }  // namespace host::play

@@ -1,9 +1,17 @@
-// Key scripts: the play host's input, parsed whole before the program
-// starts, so that a script error is reported before anything runs.
+// Key scripts: the play host's input. A script is read as a stream, one
+// event at a time, in the same small memory whatever its size (an endless
+// pipe, a quoted text of millions of characters): the reader holds one
+// buffer of the script and at most the start of one token. A script file is
+// first read through once just to check it (checkKeyScript), so that a
+// typing mistake is reported before anything runs.
 #pragma once
 
 #include "host/host.h"
+#include "host/play/script_input.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -21,17 +29,104 @@ struct ScriptEvent {
     Kind kind = Kind::key;
     KeyWord key;
     std::string path;    // for snap
-    unsigned count = 0;  // for breakAfter, 1 or more
+    unsigned count = 0;  // for breakAfter, 1 to maxBreakCount
 };
 
+// Ctrl+Break:N counts statement checks, tens of millions a second; past
+// this a script would only spin.
+inline constexpr unsigned maxBreakCount = 10'000'000;
+// A snapshot path that the system could not open anyway is refused.
+inline constexpr std::size_t maxSnapshotPath = 4095;
+// How much of a bad token an error keeps (the message shows less).
+inline constexpr std::size_t keptTokenBytes = 256;
+
 struct ScriptError {
-    int line = 0;         // 1-based
-    std::string token;    // as written in the script
-    std::string message;  // what is wrong with it
+    // The line of the token (a script's lines cannot outnumber its bytes,
+    // so 64 bits cannot run out).
+    std::uint64_t line = 0;
+    std::string token;              // as written, at most keptTokenBytes of it
+    std::uint64_t tokenLength = 0;  // the whole token's length in bytes
+    std::string message;            // what is wrong with it
+    bool unreadable = false;        // the script could not be read (message says why)
 };
+
+// The one line that reports the error on standard error.
+std::string describeScriptError(const ScriptError& error, std::string_view scriptName);
+
+// Where the play host's events come from: a key script being read, or a
+// list of events made in memory (tests, benchmarks).
+class ScriptEvents {
+public:
+    enum class Outcome {
+        event,        // the next event
+        end,          // the script is done
+        error,        // it has an error here (the reader says which)
+        interrupted,  // a signal came while the script was read
+    };
+    virtual ~ScriptEvents() = default;
+    virtual Outcome next(ScriptEvent& event) = 0;
+};
+
+class EventList final : public ScriptEvents {
+public:
+    explicit EventList(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
+    Outcome next(ScriptEvent& event) override;
+
+private:
+    std::vector<ScriptEvent> events_;
+    std::size_t next_ = 0;
+};
+
+class KeyScriptReader final : public ScriptEvents {
+public:
+    explicit KeyScriptReader(ScriptInput& input) : input_(input) {}
+    KeyScriptReader(const KeyScriptReader&) = delete;
+    KeyScriptReader& operator=(const KeyScriptReader&) = delete;
+
+    // After an error, an interruption or the end, every later call gives
+    // the same outcome again.
+    Outcome next(ScriptEvent& event) override;
+    // Did next() give Outcome::error? Then error() says what it was.
+    bool hasError() const { return final_ == Outcome::error; }
+    const ScriptError& error() const { return error_; }
+
+private:
+    class Stop {};  // the input failed or was interrupted: unwinds a token
+
+    int peek();  // the next byte, or -1 at the end of the script
+    void take();
+    void refill();
+    // The token so far, kept for its error message.
+    void echo(char c);
+    Outcome fail(std::string message);
+
+    Outcome startToken(ScriptEvent& event);
+    Outcome textCharacter(ScriptEvent& event);
+    Outcome closeText();
+    Outcome badText(std::string message);
+    Outcome word(ScriptEvent& event);
+
+    ScriptInput& input_;
+    std::array<char, 65536> buffer_{};
+    std::size_t at_ = 0;
+    std::size_t size_ = 0;
+    bool inputEnded_ = false;
+    std::uint64_t line_ = 1;
+    std::uint64_t tokenLine_ = 1;
+    std::string token_;
+    std::uint64_t tokenLength_ = 0;
+    bool inText_ = false;             // between the quotes of a text token
+    Outcome final_ = Outcome::event;  // event: not ended yet
+    ScriptError error_;
+};
+
+// Reads the whole script once and gives its first error, if any: events
+// end, error (the reader's error is copied to error) or interrupted.
+ScriptEvents::Outcome checkKeyScript(ScriptInput& input, ScriptError& error);
 
 using ParsedScript = std::variant<std::vector<ScriptEvent>, ScriptError>;
 
+// A whole script in memory, as a list of events or its first error.
 ParsedScript parseKeyScript(std::string_view text);
 
 }  // namespace host::play

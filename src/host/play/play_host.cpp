@@ -1,22 +1,73 @@
 // The play host: a key script stands in for the keyboard. Snap and break
 // tokens act only where the program waits for a key, so a script says
-// exactly which screen it wants and where a break lands.
+// exactly which screen it wants and where a break lands. The script is
+// read one event ahead of the program, never more, so its memory stays the
+// same however long it is.
 #include "host/play/play_host.h"
 
+#include "host/printable_text.h"
 #include "host/snapshot.h"
 
 namespace host::play {
 
 using Kind = ScriptEvent::Kind;
 
+namespace {
+
+// The signals are looked at only every so many statement checks: a read of
+// the signal descriptor costs far more than a check.
+constexpr unsigned checksPerSignalLook = 256;
+
+}  // namespace
+
+PlayHost::PlayHost(ScriptEvents& events, std::ostream& console, std::ostream& diagnostics,
+                   SignalWatch* signals)
+    : events_(&events), console_(console), diagnostics_(diagnostics), signals_(signals) {
+    start();
+}
+
 PlayHost::PlayHost(std::vector<ScriptEvent> events, std::ostream& console,
                    std::ostream& diagnostics)
-    : events_(std::move(events)), console_(console), diagnostics_(diagnostics) {
+    : ownEvents_(std::make_unique<EventList>(std::move(events))),
+      events_(ownEvents_.get()),
+      console_(console),
+      diagnostics_(diagnostics),
+      signals_(nullptr) {
+    start();
+}
+
+void PlayHost::start() {
     // A Ctrl+Break:N before any key counts from the very first step.
-    if (!events_.empty() && events_.front().kind == Kind::breakAfter) {
-        checksUntilBreak_ = events_.front().count;
-        next_ = 1;
+    if (const ScriptEvent* first = peek(); first != nullptr && first->kind == Kind::breakAfter) {
+        checksUntilBreak_ = first->count;
+        consume();
     }
+}
+
+const ScriptEvent* PlayHost::peek() {
+    if (!ahead_ && !scriptDone_) {
+        ScriptEvent event;
+        switch (events_->next(event)) {
+        case ScriptEvents::Outcome::event:
+            ahead_ = std::move(event);
+            break;
+        case ScriptEvents::Outcome::end:
+            scriptDone_ = true;
+            break;
+        case ScriptEvents::Outcome::error:
+            // The run stops at the next key wait, as at the script's end;
+            // the error is reported when the run is over.
+            scriptDone_ = true;
+            scriptFailed_ = true;
+            break;
+        case ScriptEvents::Outcome::interrupted:
+            scriptDone_ = true;
+            takeSignals();
+            breakPending_ = true;
+            break;
+        }
+    }
+    return ahead_ ? &*ahead_ : nullptr;
 }
 
 bool PlayHost::openDisplay(FrameView frame, std::string&) {
@@ -28,40 +79,44 @@ void PlayHost::closeDisplay() {}
 
 bool PlayHost::keyWaiting() {
     // Keys behind a pending break, a Ctrl+Break:N or a snap wait their turn.
-    return !breakPending_ && checksUntilBreak_ == 0 && next_ < events_.size() &&
-           events_[next_].kind == Kind::key;
+    if (breakPending_ || checksUntilBreak_ != 0) {
+        return false;
+    }
+    const ScriptEvent* next = peek();
+    return next != nullptr && next->kind == Kind::key && !breakPending_;
 }
 
 KeyWord PlayHost::takeKey() {
     if (!keyWaiting()) {
         return {};
     }
-    KeyWord word = events_[next_].key;
-    ++next_;
+    const KeyWord word = ahead_->key;
+    consume();
     // A Ctrl+Break:N right behind this key starts counting at once.
-    if (next_ < events_.size() && events_[next_].kind == Kind::breakAfter) {
-        checksUntilBreak_ = events_[next_].count;
-        ++next_;
+    if (const ScriptEvent* next = peek(); next != nullptr && next->kind == Kind::breakAfter) {
+        checksUntilBreak_ = next->count;
+        consume();
     }
     return word;
 }
 
 void PlayHost::takeWaitTokens() {
-    while (next_ < events_.size() && !breakPending_ && checksUntilBreak_ == 0) {
-        const ScriptEvent& event = events_[next_];
-        if (event.kind == Kind::key) {
+    while (!breakPending_ && checksUntilBreak_ == 0) {
+        const ScriptEvent* event = peek();
+        if (event == nullptr || event->kind == Kind::key) {
             return;
         }
-        ++next_;
-        switch (event.kind) {
+        const ScriptEvent taken = *event;
+        consume();
+        switch (taken.kind) {
         case Kind::snap:
-            snapNow(event.path);
+            snapNow(taken.path);
             break;
         case Kind::breakAtWait:
             breakPending_ = true;
             break;
         case Kind::breakAfter:
-            checksUntilBreak_ = event.count;
+            checksUntilBreak_ = taken.count;
             break;
         case Kind::key:
             break;
@@ -75,23 +130,42 @@ void PlayHost::waitForInput(std::chrono::milliseconds) {
         return;  // the next statement check acts, or goes on counting
     }
     takeWaitTokens();
-    if (!breakPending_ && checksUntilBreak_ == 0 && next_ >= events_.size()) {
+    if (!breakPending_ && checksUntilBreak_ == 0 && peek() == nullptr && !breakPending_) {
         ranOut_ = true;
+        // The screen of this wait, as a snap: here would take it: with the
+        // line editor's cursor mark and everything else the end sequence
+        // takes away.
+        if (!scriptFailed_ && !finalSnap_.empty() && !ranOutSnapTaken_) {
+            ranOutSnapTaken_ = true;
+            snapNow(finalSnap_);
+        }
     }
 }
 
 Interrupt PlayHost::takeInterrupt() {
-    if (ranOut_) {
-        return Interrupt::stopRequest;
+    if (signals_ != nullptr && --checksUntilSignals_ == 0) {
+        checksUntilSignals_ = checksPerSignalLook;
+        takeSignals();
     }
     if (breakPending_) {
         breakPending_ = false;
         return Interrupt::breakRequest;
     }
+    if (ranOut_) {
+        return Interrupt::stopRequest;
+    }
     if (checksUntilBreak_ != 0 && --checksUntilBreak_ == 0) {
         return Interrupt::breakRequest;
     }
     return Interrupt::none;
+}
+
+void PlayHost::takeSignals() {
+    // Every one of the session's signals ends a play run as a break: there
+    // is nobody at a key wait to tell a break from the end of the session.
+    if (signals_ != nullptr && signals_->takeSignal() != SessionSignal::none) {
+        breakPending_ = true;
+    }
 }
 
 void PlayHost::writeConsole(std::string_view bytes) {

@@ -1,13 +1,15 @@
-// The play host: runs the program with no display. Keys come from a parsed
-// key script, screens go to snapshot files, console output goes to a stream
-// byte for byte.
+// The play host: runs the program with no display. Keys come from a key
+// script as it is read, screens go to snapshot files, console output goes
+// to a stream byte for byte.
 #pragma once
 
 #include "host/host.h"
 #include "host/play/key_script.h"
+#include "host/signal_watch.h"
 
-#include <cstddef>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,7 +18,12 @@ namespace host::play {
 
 class PlayHost final : public Host {
 public:
-    // Console output goes to console, diagnostics to diagnostics.
+    // Events from a script being read; console output goes to console,
+    // diagnostics to diagnostics. With signals, SIGINT, SIGTERM and SIGHUP
+    // are break requests.
+    PlayHost(ScriptEvents& events, std::ostream& console, std::ostream& diagnostics,
+             SignalWatch* signals = nullptr);
+    // Events made in memory.
     PlayHost(std::vector<ScriptEvent> events, std::ostream& console,
              std::ostream& diagnostics = std::cerr);
 
@@ -39,19 +46,36 @@ public:
     // Writes the screen as it stands now; false (and hostFailure set) when
     // it cannot.
     bool snapNow(const std::string& path);
+    // Where the screen goes when the script runs out at a key wait: taken
+    // at that wait, exactly as a snap: token there would take it.
+    void snapWhenTheScriptRunsOut(std::string path) { finalSnap_ = std::move(path); }
+    // Was it taken there?
+    bool ranOutSnapTaken() const { return ranOutSnapTaken_; }
 
 private:
+    void start();
+    // The next event of the script, read ahead; nothing at its end.
+    const ScriptEvent* peek();
+    void consume() { ahead_.reset(); }
     // Takes the snap and break tokens that stand before the next key.
     void takeWaitTokens();
+    void takeSignals();
 
-    std::vector<ScriptEvent> events_;
-    std::size_t next_ = 0;
+    std::unique_ptr<ScriptEvents> ownEvents_;  // for events made in memory
+    ScriptEvents* events_;
+    std::optional<ScriptEvent> ahead_;
+    bool scriptDone_ = false;    // the script ended, failed or was interrupted
+    bool scriptFailed_ = false;  // ... with an error
     std::ostream& console_;
     std::ostream& diagnostics_;
+    SignalWatch* signals_;
+    unsigned checksUntilSignals_ = 1;
     FrameView frame_;
     bool ranOut_ = false;
     bool breakPending_ = false;
     unsigned checksUntilBreak_ = 0;  // counting down a Ctrl+Break:N
+    std::string finalSnap_;
+    bool ranOutSnapTaken_ = false;
     std::string failure_;
 };
 

@@ -1,65 +1,146 @@
-// A play run: parse the whole script first (errors before anything runs),
-// run the editor until it ends or the script runs out, write the final
-// snapshot, and map all that onto the exit statuses.
+// A play run: check the script (a whole file before anything runs, a
+// stream as it comes), run the editor until it ends or the script runs
+// out, write the final snapshot, and map all that onto the exit statuses.
 #include "host/play/play_run.h"
 
 #include "console/console.h"
 #include "editor/editor.h"
 #include "host/play/key_script.h"
 #include "host/play/play_host.h"
+#include "host/play/script_input.h"
+#include "host/signal_watch.h"
 
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
 
 namespace host::play {
+namespace {
+
+int scriptError(const ScriptError& error, const std::string& scriptName, std::ostream& err) {
+    err << describeScriptError(error, scriptName) << '\n';
+    return exitUsage;
+}
+
+// Runs the editor on the events; reader, when given, is where they come
+// from, for the error that may stop the run part way.
+int play(ScriptEvents& events, const KeyScriptReader* reader, const std::string& scriptName,
+         const std::string& snapPath, std::ostream& out, std::ostream& err, SignalWatch* signals) {
+    try {
+        PlayHost host(events, out, err, signals);
+        if (!snapPath.empty()) {
+            host.snapWhenTheScriptRunsOut(snapPath);
+        }
+        console::Console console(host);
+        editor::Editor editor(console);
+        int status = exitEnded;
+        try {
+            editor.run();
+        } catch (const console::RunEnd& end) {
+            console::finishRun(console, end, [&] {
+                if (!snapPath.empty() && !host.ranOutSnapTaken() &&
+                    (reader == nullptr || !reader->hasError())) {
+                    host.snapNow(snapPath);
+                }
+            });
+            if (end.reason == console::EndReason::hostStopped) {
+                status = exitScriptRanOut;
+            }
+        }
+        if (reader != nullptr && reader->hasError()) {
+            if (!host.hostFailure().empty()) {
+                err << "zebo: " << host.hostFailure() << '\n';
+            }
+            return scriptError(reader->error(), scriptName, err);
+        }
+        if (!host.hostFailure().empty()) {
+            err << "zebo: " << host.hostFailure() << '\n';
+            return exitHostFailed;
+        }
+        return status;
+    } catch (const std::bad_alloc&) {
+        // The host itself failed: not the program's own "Out of memory".
+        err << "zebo: out of memory\n";
+        return exitHostFailed;
+    }
+}
+
+}  // namespace
+
+int runEvents(ScriptEvents& events, const std::string& scriptName, const std::string& snapPath,
+              std::ostream& out, std::ostream& err) {
+    return play(events, dynamic_cast<const KeyScriptReader*>(&events), scriptName, snapPath, out,
+                err, nullptr);
+}
 
 int runScript(const std::string& scriptText, const std::string& scriptName,
               const std::string& snapPath, std::ostream& out, std::ostream& err) {
-    ParsedScript parsed = parseKeyScript(scriptText);
-    if (const auto* problem = std::get_if<ScriptError>(&parsed)) {
-        err << "zebo: " << scriptName << ":" << problem->line << ": " << problem->token << ": "
-            << problem->message << '\n';
-        return exitUsage;
+    ScriptError error;
+    TextInput check(scriptText);
+    if (checkKeyScript(check, error) == ScriptEvents::Outcome::error) {
+        return scriptError(error, scriptName, err);
     }
-    PlayHost host(std::move(std::get<std::vector<ScriptEvent>>(parsed)), out, err);
-    console::Console console(host);
-    editor::Editor editor(console);
-    int status = exitEnded;
-    try {
-        editor.run();
-    } catch (const console::RunEnd& end) {
-        console::finishRun(console, end, [&] {
-            if (!snapPath.empty()) {
-                host.snapNow(snapPath);
-            }
-        });
-        if (end.reason == console::EndReason::hostStopped) {
-            status = exitScriptRanOut;
-        }
-    }
-    if (!host.hostFailure().empty()) {
-        err << "zebo: " << host.hostFailure() << '\n';
-        return exitHostFailed;
-    }
-    return status;
+    TextInput input(scriptText);
+    KeyScriptReader reader(input);
+    return play(reader, &reader, scriptName, snapPath, out, err, nullptr);
 }
 
 int runScriptFile(const std::string& scriptPath, const std::string& snapPath, std::ostream& out,
                   std::ostream& err) {
-    std::string text;
-    if (scriptPath == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::ifstream in(scriptPath, std::ios::binary);
-        if (!in) {
-            err << "zebo: cannot read the key script " << scriptPath << '\n';
+    const bool standardInput = scriptPath == "-";
+    const std::string name = standardInput ? "standard input" : scriptPath;
+    // A closed standard input is said so before anything else can open a
+    // descriptor and take its number.
+    if (standardInput && ::fcntl(STDIN_FILENO, F_GETFD) < 0) {
+        err << "zebo: cannot read the key script " << name << ": " << std::strerror(errno) << '\n';
+        return exitUsage;
+    }
+    // From here on the session's signals break the run instead of killing
+    // it, also while the script is being checked or waited for.
+    SignalWatch signals;
+    int fd = STDIN_FILENO;
+    if (!standardInput) {
+        fd = ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            err << "zebo: cannot read the key script " << name << ": " << std::strerror(errno)
+                << '\n';
             return exitUsage;
         }
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    return runScript(text, scriptPath, snapPath, out, err);
+    struct Closer {
+        int fd;
+        bool own;
+        ~Closer() {
+            if (own) {
+                ::close(fd);
+            }
+        }
+    } closer{fd, !standardInput};
+
+    struct stat status {};
+    const bool wholeFile = !standardInput && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (wholeFile) {
+        DescriptorInput check(fd, signals.descriptor());
+        ScriptError error;
+        const ScriptEvents::Outcome outcome = checkKeyScript(check, error);
+        if (outcome == ScriptEvents::Outcome::error) {
+            return scriptError(error, name, err);
+        }
+        // Interrupted: a signal came while checking; the run below breaks
+        // at its first step, before any key of the unchecked rest is read.
+        if (::lseek(fd, 0, SEEK_SET) != 0) {
+            err << "zebo: cannot read the key script " << name << " again: " << std::strerror(errno)
+                << '\n';
+            return exitUsage;
+        }
+    }
+    DescriptorInput input(fd, signals.descriptor());
+    KeyScriptReader reader(input);
+    return play(reader, &reader, name, snapPath, out, err, &signals);
 }
 
 }  // namespace host::play

@@ -7,9 +7,11 @@
 
 namespace host::play {
 
+class ScriptEvents;
+
 // Exit statuses of a play run.
 inline constexpr int exitEnded = 0;         // the program ended itself
-inline constexpr int exitHostFailed = 1;    // a snapshot could not be written
+inline constexpr int exitHostFailed = 1;    // a snapshot could not be written, no memory
 inline constexpr int exitUsage = 2;         // a usage or script error
 inline constexpr int exitScriptRanOut = 3;  // the script ran out at a key wait
 
@@ -18,7 +20,16 @@ inline constexpr int exitScriptRanOut = 3;  // the script ran out at a key wait
 int runScript(const std::string& scriptText, const std::string& scriptName,
               const std::string& snapPath, std::ostream& out, std::ostream& err);
 
-// Reads the script from a file, or from standard input for "-", and runs it.
+// Runs events from any source (a list made in memory, a reader that has
+// been checked already).
+int runEvents(ScriptEvents& events, const std::string& scriptName, const std::string& snapPath,
+              std::ostream& out, std::ostream& err);
+
+// Reads the script from a file, or from standard input for "-", and runs
+// it. A regular file is checked whole before the program starts; standard
+// input and other streams (a pipe, a terminal) are checked as they are
+// read, and an error stops the run at the next key wait. SIGINT, SIGTERM
+// and SIGHUP break the run.
 int runScriptFile(const std::string& scriptPath, const std::string& snapPath, std::ostream& out,
                   std::ostream& err);
 

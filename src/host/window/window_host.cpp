@@ -215,7 +215,7 @@ void WindowHost::checkDuringWork() {
 }
 
 void WindowHost::takeSignals() {
-    if (signals_.takeSignal()) {
+    if (signals_.takeSignal() != SessionSignal::none) {
         breakPending_ = true;
     }
 }

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "host/host.h"
+#include "host/signal_watch.h"
 #include "host/window/key_translator.h"
-#include "host/window/signal_watch.h"
 #include "host/window/window_sound.h"
 
 #include <chrono>

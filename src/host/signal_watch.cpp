@@ -1,7 +1,8 @@
-// Blocking SIGINT and SIGTERM and reading them back through a signalfd, so
-// that Ctrl+C in the terminal and a polite kill end the run through the
-// break report instead of killing the program with the picture unsaved.
-#include "host/window/signal_watch.h"
+// Blocking the session's signals and reading them back through a
+// signalfd, so that Ctrl+C in the terminal, a polite kill and a closed
+// terminal end the run through the program's own end (and the rescue of an
+// unsaved picture) instead of killing it.
+#include "host/signal_watch.h"
 
 #include <pthread.h>
 #include <sys/signalfd.h>
@@ -9,7 +10,7 @@
 
 #include <cerrno>
 
-namespace host::window {
+namespace host {
 namespace {
 
 sigset_t watchedSignals() {
@@ -17,6 +18,7 @@ sigset_t watchedSignals() {
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
     return set;
 }
 
@@ -42,23 +44,29 @@ SignalWatch::~SignalWatch() {
     }
 }
 
-bool SignalWatch::takeSignal() {
+SessionSignal SignalWatch::takeSignal() {
     if (fd_ < 0) {
-        return false;
+        return SessionSignal::none;
     }
-    bool arrived = false;
+    SessionSignal seen = SessionSignal::none;
     signalfd_siginfo info;
     for (;;) {
         const ssize_t got = read(fd_, &info, sizeof info);
         if (got == static_cast<ssize_t>(sizeof info)) {
-            arrived = true;
+            if (info.ssi_signo == SIGINT) {
+                if (seen == SessionSignal::none) {
+                    seen = SessionSignal::interrupt;
+                }
+            } else {
+                seen = SessionSignal::end;
+            }
             continue;
         }
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        return arrived;
+        return seen;
     }
 }
 
-}  // namespace host::window
+}  // namespace host

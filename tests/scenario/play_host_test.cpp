@@ -1,0 +1,332 @@
+// The play host against what a host can throw at it: scripts that come
+// through a pipe while the program runs, scripts that cannot be read, a
+// script error part way through a stream, the session's signals, a disk
+// that fills up under a snapshot, no memory, and the final snapshot of a
+// run that stops at a key wait.
+#include "host/play/key_script.h"
+#include "host/play/play_run.h"
+#include "support/play_session.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+// The zebo binary started with its standard input from stdinFd (closed
+// there when -1), its output into files of dir.
+class ZeboProcess {
+public:
+    ZeboProcess(const ScratchDir& dir, std::vector<std::string> arguments, int stdinFd)
+        : out_(dir.file("out.txt")), err_(dir.file("err.txt")) {
+#ifdef ZEBO_BINARY
+        arguments.insert(arguments.begin(), ZEBO_BINARY);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (stdinFd >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, stdinFd, STDIN_FILENO);
+        } else {
+            posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+        }
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+#else
+        (void)arguments;
+        (void)stdinFd;
+#endif
+    }
+    ~ZeboProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            wait();
+        }
+    }
+    ZeboProcess(const ZeboProcess&) = delete;
+    ZeboProcess& operator=(const ZeboProcess&) = delete;
+
+    pid_t pid() const {
+        return pid_;
+    }
+    // The exit status, or -1 when it did not exit by itself.
+    int wait() {
+        int status = 0;
+        const pid_t ended = ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string out() const {
+        return readFile(out_);
+    }
+    std::string err() const {
+        return readFile(err_);
+    }
+
+private:
+    std::string out_;
+    std::string err_;
+    pid_t pid_ = -1;
+};
+
+class PlayHostBinary : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifndef ZEBO_BINARY
+        GTEST_SKIP() << "the zebo binary is not built";
+#endif
+    }
+    ScratchDir dir;
+};
+
+bool appears(const std::string& path, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (fs::exists(path)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST_F(PlayHostBinary, AScriptInAPipeRunsAsItComesAndSignalsBreakIt) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        ScratchDir run;
+        int pipeFds[2];
+        ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+        ZeboProcess zebo(run, {"--play", "-"}, pipeFds[0]);
+        ::close(pipeFds[0]);
+        // Paint a cell, then wait at a key with the pipe still open: the
+        // snapshot can only appear if the program runs before the script
+        // ends.
+        const std::string keys = "Right Down Space snap:" + run.file("painted.raw") + "\n";
+        ASSERT_EQ(::write(pipeFds[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+        EXPECT_TRUE(appears(run.file("painted.raw"), std::chrono::seconds(20)));
+        ::kill(zebo.pid(), signal);
+        EXPECT_EQ(zebo.wait(), 0);
+        ::close(pipeFds[1]);
+        EXPECT_EQ(zebo.out(), "*Break*");
+        EXPECT_EQ(rescueFiles(run).size(), 1u) << zebo.err();
+    }
+}
+
+TEST_F(PlayHostBinary, AScriptThatCannotBeReadIsAScriptError) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool closedInput;
+        const char* reason;  // in the message
+    };
+    const Case cases[] = {
+        {"a folder", {"--play", dir.path().string()}, false, "Is a directory"},
+        {"closed standard input", {"--play", "-"}, true, "Bad file descriptor"},
+        {"process memory", {"--play", "/proc/self/mem"}, false, "Input/output error"},
+        {"a missing file", {"--play", dir.file("missing.txt")}, false, "No such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir run;
+        const int devNull = ::open("/dev/null", O_RDONLY);
+        ZeboProcess zebo(run, c.arguments, c.closedInput ? -1 : devNull);
+        ::close(devNull);
+        EXPECT_EQ(zebo.wait(), 2);
+        EXPECT_EQ(zebo.out(), "");
+        const std::string err = zebo.err();
+        EXPECT_EQ(err.rfind("zebo: cannot read the key script ", 0), 0u) << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+TEST_F(PlayHostBinary, AScriptErrorInAStreamStopsTheRunThereButAFileIsCheckedFirst) {
+    const std::string script = "Right Space snap:" + dir.file("before.raw") + "\nDown bogus Up\n";
+    writeFile(dir.file("keys.txt"), script);
+    for (const bool stream : {true, false}) {
+        SCOPED_TRACE(stream ? "standard input" : "a file");
+        fs::remove(dir.file("before.raw"));
+        const int input = ::open(dir.file("keys.txt").c_str(), O_RDONLY);
+        ZeboProcess zebo(
+            dir, {"--play", stream ? "-" : dir.file("keys.txt"), "--snap", dir.file("final.raw")},
+            input);
+        ::close(input);
+        EXPECT_EQ(zebo.wait(), 2);
+        EXPECT_NE(zebo.err().find(":2: bogus: "), std::string::npos) << zebo.err();
+        // The stream ran up to its error; the file never ran.
+        EXPECT_EQ(fs::exists(dir.file("before.raw")), stream);
+        EXPECT_FALSE(fs::exists(dir.file("final.raw")));
+    }
+}
+
+TEST_F(PlayHostBinary, ScriptErrorsShowHostileTokensEscaped) {
+    writeFile(dir.file("keys.txt"), "Right\n\x1b]2;title\x07 Left\n" + std::string(100000, 'x'));
+    const int input = ::open("/dev/null", O_RDONLY);
+    ZeboProcess zebo(dir, {"--play", dir.file("keys.txt")}, input);
+    ::close(input);
+    EXPECT_EQ(zebo.wait(), 2);
+    const std::string err = zebo.err();
+    EXPECT_EQ(err, "zebo: " + dir.file("keys.txt") +
+                       ":2: \\x1b]2;title\\x07: not a key name, a single character or a command\n");
+}
+
+// Does text cell (23, column) show the line editor's cursor mark: the
+// text colour 7 exclusive-or'ed into the cell (its lower half in insert
+// mode)? Under it the cell is blank but for the picture box's bottom line,
+// colour 15 at y 177 from x 70 to 233.
+bool showsPromptMark(const Screen& s, int column, bool lowerHalf) {
+    for (int dy = 0; dy < 8; ++dy) {
+        for (int dx = 0; dx < 8; ++dx) {
+            const int x = (column - 1) * 8 + dx;
+            const int y = 22 * 8 + dy;
+            const std::uint8_t under = (y == 177 && x >= 70 && x <= 233) ? 15 : 0;
+            const bool marked = !lowerHalf || dy >= 4;
+            if (pixel(s, x, y) != (marked ? under ^ 7 : under)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The final --snap of a run that stops at a key wait is the screen of that
+// wait, as a snap: token there takes it.
+TEST(PlayHost, FinalSnapshotAtAKeyWaitIsThatWaitsScreen) {
+    struct Case {
+        const char* keys;
+        std::function<bool(const Screen&)> shows;  // what the wait shows
+    };
+    const Case cases[] = {
+        // The prompt's cursor mark after "Nome do arquivo:".
+        {"Esc Down Space", [](const Screen& s) { return showsPromptMark(s, 17, false); }},
+        // Insert mode: the mark is the cell's lower half.
+        {"Esc Down Space \"ab\" Ins", [](const Screen& s) { return showsPromptMark(s, 19, true); }},
+        // The function-key row: "1" in colour 7 in column 1 of row 25.
+        {"Esc Down Space Ctrl+T", [](const Screen& s) { return cellShows(s, 25, 1, '1', 7); }},
+        // Edit mode: the cursor "#" in colour 15 at row 3, column 11.
+        {"Right", [](const Screen& s) { return cellShows(s, 3, 11, '#', 15); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ScratchDir dir;
+        const std::string token = dir.file("token.raw");
+        const PlayResult run = play(std::string(c.keys) + " snap:" + token, dir);
+        EXPECT_EQ(run.status, 3) << run.err;
+        EXPECT_TRUE(c.shows(run.screen));
+        EXPECT_EQ(run.screen, readRaw(token));
+    }
+}
+
+// A tmpfs of one page, filled up: no snapshot fits.
+class FullDisk {
+public:
+    explicit FullDisk(const fs::path& where) : where_(where) {
+        fs::create_directories(where_);
+        mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=4k") == 0;
+    }
+    ~FullDisk() {
+        if (mounted_) {
+            ::umount2(where_.c_str(), MNT_DETACH);
+        }
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path where_;
+    bool mounted_ = false;
+};
+
+TEST(PlayHost, ASnapshotThatDoesNotFitLeavesNoFileAndTheOldOneWhole) {
+    ScratchDir dir;
+    const fs::path disk = dir.path() / "disk";
+    FullDisk full(disk);
+    ASSERT_TRUE(full.mounted()) << "mounting a tmpfs needs root: " << std::strerror(errno);
+    const std::string old(4096, 'o');
+    writeFile((disk / "old.raw").string(), old);
+    ASSERT_EQ(readFile((disk / "old.raw").string()), old) << "the filler did not fit";
+    for (const char* name : {"old.raw", "new.raw", "new.png"}) {
+        SCOPED_TRACE(name);
+        const PlayResult run = play("snap:" + (disk / name).string(), dir);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find((disk / name).string()), std::string::npos) << run.err;
+        EXPECT_EQ(filesIn(disk), std::vector<fs::path>{disk / "old.raw"});
+        EXPECT_EQ(readFile((disk / "old.raw").string()), old);
+    }
+}
+
+TEST(PlayHost, ASnapshotCutShortByAFileSizeLimitLeavesNoFile) {
+    // The same through the process's file size limit, as any user can
+    // have it: the write fails part way.
+    ScratchDir dir;
+    const std::string path = dir.file("shot.raw");
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit small = previous;
+    small.rlim_cur = 1000;
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &before);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const PlayResult run = play("snap:" + path, dir);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::sigaction(SIGXFSZ, &before, nullptr);
+    EXPECT_EQ(run.status, 1);
+    for (const fs::path& file : filesIn(dir.path())) {
+        EXPECT_EQ(file.filename().string().find("shot"), std::string::npos) << file;
+    }
+}
+
+TEST(PlayHost, RunningOutOfMemoryIsAHostFailure) {
+    class Exhausted final : public host::play::ScriptEvents {
+    public:
+        Outcome next(host::play::ScriptEvent& event) override {
+            if (given_++ < 5) {
+                event = host::play::ScriptEvent{};
+                event.key = {0, 77};  // Right
+                return Outcome::event;
+            }
+            throw std::bad_alloc();
+        }
+
+    private:
+        int given_ = 0;
+    };
+    ScratchDir dir;
+    Exhausted events;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(host::play::runEvents(events, "script", "", out, err), host::play::exitHostFailed);
+    EXPECT_EQ(err.str(), "zebo: out of memory\n");
+}
+
+}  // namespace
