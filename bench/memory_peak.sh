@@ -3,7 +3,8 @@
 # window has the size a user gets: the largest whole scale that fits
 # Xvfb's 1280 x 1024 screen) runs under its own Xvfb through the long
 # session of the real-window test (painting, invert, the menu, a save, a
-# new picture, an open, and the fatal report that ends it), paced by the
+# new picture, an open, and the fatal report that ends it, with its key
+# wait), paced by the
 # play host's snapshots of the same keys. The measure is the process's
 # peak resident set, VmHWM in /proc/PID/status, read every 20 ms until the
 # process is gone; VmHWM never goes down, so the last reading is the peak
@@ -71,6 +72,11 @@ E2E_PYTHON=$python E2E_HERE=$tests E2E_SCREEN=$work/fb/Xvfb_screen0 E2E_X=$X E2E
     E2E_SCALE=$((WIDTH / 320)) E2E_TIMEOUT_S=30
 e2e_drive_window "$work/play" "${E2E_SESSION[@]}" >"$work/drive" ||
     { cat "$work/drive" >&2; echo "the window session went its own way" >&2; exit 1; }
+# The report is on the screen, with the key wait.
+wait_for_lines "$work/out" 'Hit any key to return to system' 1 30 ||
+    { echo "the session did not end with its report" >&2; exit 1; }
+sleep 0.2
+xdotool key space
 wait_for_exit "$ZEBO_PID" 30 || { echo "the session did not end" >&2; exit 1; }
 ZEBO_PID=
 ((EXIT_STATUS == 0)) || { echo "the session ended with status $EXIT_STATUS" >&2; exit 1; }

@@ -4,8 +4,10 @@
 #include "editor/editor.h"
 #include "host/command_line.h"
 #include "host/play/play_run.h"
+#include "host/settings_file.h"
 #include "host/window/window_host.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <string>
@@ -14,11 +16,11 @@
 namespace {
 
 int runWindow(const host::CommandLine& line) {
-    host::window::WindowOptions options;
-    options.scale = line.scale;
-    options.fullscreen = line.fullscreen;
-    options.tallPixels = line.tallPixels;
-    host::window::WindowHost host(options);
+    // The settings file, then the command line over it.
+    host::WindowSettings settings = host::readSettingsFile(
+        host::settingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), std::cerr);
+    settings.overrideWith(line.window);
+    host::window::WindowHost host(host::window::windowOptions(settings));
     console::Console console(host);
     editor::Editor editor(console);
     try {

@@ -27,14 +27,15 @@ void Console::rescuePicture(std::string_view contents) {
 
 int finishRun(Console& console, const RunEnd& end, const std::function<void()>& beforeModeRestore) {
     host::Host& host = console.host_;
-    // The system's console output: on the screen, like a teletype, unless it
-    // goes to a file or pipe (or there is no screen yet).
+    // The system's console output: on the screen, like a teletype, where
+    // someone watches the screen; and always to the host's console stream,
+    // which is all there is when nobody watches (or there is no screen
+    // yet), and otherwise a copy that the host keeps where it may be read.
     auto consoleOutput = [&](std::string_view bytes) {
-        if (host.consoleRedirected() || !console.screen.state().graphicsMode) {
-            host.writeConsole(bytes);
-        } else {
+        if (!host.consoleRedirected() && console.screen.state().graphicsMode) {
             console.screen.teletype(bytes);
         }
+        host.writeConsole(bytes);
     };
 
     bool keyWait = false;

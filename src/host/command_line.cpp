@@ -5,10 +5,22 @@
 #include "host/snapshot.h"
 
 #include <charconv>
+#include <optional>
 
 namespace host {
 
 namespace {
+
+// A whole number from 1 to maxScale, or nothing.
+std::optional<int> scaleNumber(const std::string& text) {
+    int scale = 0;
+    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), scale);
+    if (status != std::errc() || end != text.data() + text.size() || scale < 1 ||
+        scale > maxScale) {
+        return std::nullopt;
+    }
+    return scale;
+}
 
 CommandLine usageError(std::string message) {
     CommandLine line;
@@ -20,7 +32,8 @@ CommandLine usageError(std::string message) {
 }  // namespace
 
 std::string usageText() {
-    return "Usage: zebo [--scale N] [--fullscreen] [--aspect 4:3|1:1]\n"
+    return "Usage: zebo [--scale N] [--fullscreen|--windowed] [--aspect 4:3|1:1]\n"
+           "            [--screenshot-scale N]\n"
            "       zebo --play SCRIPT [--snap FILE]\n"
            "\n"
            "A full-screen sprite editor for the 320 x 200 display with 256 colours.\n"
@@ -28,8 +41,13 @@ std::string usageText() {
            "Window options:\n"
            "  --scale N       show each pixel as N x N pixels (default: as large as fits)\n"
            "  --fullscreen    start in full screen (Alt+Enter toggles it)\n"
+           "  --windowed      start in a window (when the settings file says full screen)\n"
            "  --aspect 4:3    show the picture at a 4:3 display aspect, as a PC monitor did\n"
            "  --aspect 1:1    square pixels (the default)\n"
+           "  --screenshot-scale N\n"
+           "                  screenshots (Print Screen, Ctrl+F5) N times as large (default 1)\n"
+           "Settings file: $XDG_CONFIG_HOME/zebo/zebo.conf (default ~/.config/zebo/zebo.conf),\n"
+           "lines such as `scale = 3`; the options above override it.\n"
            "\n"
            "Play host (no display):\n"
            "  --play SCRIPT   run with keys from a key script (a file, or - for standard input)\n"
@@ -76,29 +94,25 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 return usageError("--snap " + line.snap + ": a snapshot ends in .png or .raw");
             }
             snapGiven = true;
-        } else if (argument == "--scale") {
+        } else if (argument == "--scale" || argument == "--screenshot-scale") {
             std::string text;
-            if (!value(text)) {
-                return usageError("--scale needs a whole number from 1 to 16");
+            const bool given = value(text);
+            const std::optional<int> scale = scaleNumber(text);
+            if (!scale) {
+                return usageError(argument + " needs a whole number from 1 to " +
+                                  std::to_string(maxScale) + (given ? ", not " + text : ""));
             }
-            int scale = 0;
-            const auto [end, status] =
-                std::from_chars(text.data(), text.data() + text.size(), scale);
-            if (status != std::errc() || end != text.data() + text.size() || scale < 1 ||
-                scale > 16) {
-                return usageError("--scale needs a whole number from 1 to 16, not " + text);
-            }
-            line.scale = scale;
+            (argument == "--scale" ? line.window.scale : line.window.screenshotScale) = scale;
             windowOption = true;
-        } else if (argument == "--fullscreen") {
-            line.fullscreen = true;
+        } else if (argument == "--fullscreen" || argument == "--windowed") {
+            line.window.fullscreen = argument == "--fullscreen";
             windowOption = true;
         } else if (argument == "--aspect") {
             std::string text;
             if (!value(text) || (text != "4:3" && text != "1:1")) {
                 return usageError("--aspect takes 4:3 or 1:1");
             }
-            line.tallPixels = text == "4:3";
+            line.window.tallPixels = text == "4:3";
             windowOption = true;
         } else {
             return usageError("unknown option " + argument);

@@ -1,6 +1,8 @@
 // The program's command line: which host runs the editor, and its options.
 #pragma once
 
+#include "host/settings_file.h"
+
 #include <string>
 #include <vector>
 
@@ -12,11 +14,10 @@ struct CommandLine {
     // --play SCRIPT [--snap FILE]
     std::string script;
     std::string snap;
-    // The window's options.
-    int scale = 0;  // 0: the largest whole scale that fits
-    bool fullscreen = false;
-    bool tallPixels = false;  // --aspect 4:3
-    std::string error;        // for usageError
+    // The window's options that were given; they override the settings
+    // file's.
+    WindowSettings window;
+    std::string error;  // for usageError
 };
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);

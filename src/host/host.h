@@ -58,13 +58,15 @@ public:
     // allowed; busy waiting is not.
     virtual void waitForInput(std::chrono::milliseconds limit) = 0;
 
-    // True when console output (the fatal report, "*Break*") goes to a file
-    // or pipe instead of before the user's eyes: then it goes through
-    // writeConsole and nobody is asked to press a key at the end. Otherwise
-    // the console services draw it on the screen themselves.
+    // True when nobody watches the program's screen for console output
+    // (the fatal report, "*Break*"): it goes only through writeConsole, and
+    // nobody is asked to press a key at the end. Otherwise the console
+    // services draw it on the screen themselves and wait for the key there.
     virtual bool consoleRedirected() = 0;
-    // Console output bytes as they are, for the redirected case and for
-    // anything said before the display is open.
+    // Console output bytes as they are, every time: the whole of it when
+    // redirected or before the display is open, and otherwise a copy of
+    // what the screen shows, which the host keeps or drops (the window
+    // copies it to standard output when that is a file or a pipe).
     virtual void writeConsole(std::string_view bytes) = 0;
     // Sounds the bell (console byte 7).
     virtual void bell() = 0;

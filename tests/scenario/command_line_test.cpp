@@ -93,7 +93,8 @@ TEST_F(ZeboBinary, ScriptErrorNamesLineAndToken) {
 TEST_F(ZeboBinary, UsageErrorsExitTwo) {
     for (const std::string arguments :
          {"--bogus", "--play", "--play x --snap shot.bmp", "--snap a.raw", "--scale 0",
-          "--play x --scale 2", "--aspect 16:9"}) {
+          "--play x --scale 2", "--aspect 16:9", "--screenshot-scale 0", "--screenshot-scale 17",
+          "--screenshot-scale", "--play x --windowed"}) {
         EXPECT_EQ(runZebo(arguments).status, 2) << arguments;
     }
     EXPECT_EQ(runZebo("--play " + dir.file("missing.txt")).status, 2);
@@ -115,12 +116,19 @@ TEST_F(ZeboBinary, HelpAndVersionAnswer) {
 }
 
 TEST(CommandLine, ParsesWindowOptions) {
-    const host::CommandLine line = host::parseCommandLine({"--scale", "3", "--aspect", "4:3"});
+    const host::CommandLine line = host::parseCommandLine(
+        {"--scale", "3", "--aspect", "4:3", "--screenshot-scale", "16", "--windowed"});
     EXPECT_EQ(line.action, host::CommandLine::Action::window);
-    EXPECT_EQ(line.scale, 3);
-    EXPECT_TRUE(line.tallPixels);
-    EXPECT_FALSE(line.fullscreen);
-    EXPECT_EQ(host::parseCommandLine({}).action, host::CommandLine::Action::window);
+    EXPECT_EQ(line.window.scale, 3);
+    EXPECT_EQ(line.window.tallPixels, true);
+    EXPECT_EQ(line.window.fullscreen, false);
+    EXPECT_EQ(line.window.screenshotScale, 16);
+    // Options not given are not given: the settings file's stay.
+    const host::CommandLine bare = host::parseCommandLine({});
+    EXPECT_EQ(bare.action, host::CommandLine::Action::window);
+    EXPECT_FALSE(bare.window.scale || bare.window.tallPixels || bare.window.fullscreen ||
+                 bare.window.screenshotScale);
+    EXPECT_EQ(host::parseCommandLine({"--fullscreen"}).window.fullscreen, true);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #!/bin/bash
-# Ctrl+Break in the window: when someone watches the screen (standard
-# output is not a file or pipe), the run ends with "*Break*" and "Hit any
-# key to return to system" and waits for a key in the window; the key ends
-# it with status 0. SIGTERM while it waits ends the wait as well.
+# Breaks and the session's end in the window. Ctrl+Break and SIGINT end
+# the run with "*Break*" and "Hit any key to return to system" and wait for
+# a key in the window, whether standard output is a terminal or a file
+# (where the same text goes as well); the key ends it with status 0.
+# SIGTERM and SIGHUP end the run at once: the unsaved picture is kept in
+# the rescue store, nothing is written, nobody is asked for a key.
 #
 # Usage: break_test.sh ZEBO
 set -u
@@ -16,43 +18,70 @@ fail() {
     cat "$work/err"
     exit 1
 }
-export XDG_STATE_HOME=$work/state
 start_xvfb "$work/x" || exit 1
+hit_any_key=$'\r\nHit any key to return to system'
 
-# start_zebo: standard output on a character device, so nobody counts it as
-# redirected.
+# start_zebo NAME OUT: standard output to OUT (/dev/null is a character
+# device: nobody counts it as a file or pipe); paints one cell, so that
+# there is an unsaved picture, and waits for the next key wait.
 start_zebo() {
     : >"$work/err"
-    ZEBO_TRACE_PRESENT=1 "$zebo" --scale 1 >/dev/null 2>"$work/err" &
+    export XDG_STATE_HOME=$work/state-$1
+    ZEBO_TRACE_PRESENT=1 "$zebo" --scale 1 >"$2" 2>"$work/err" &
     ZEBO_PID=$!
     wait_for_lines "$work/err" '^zebo: presented wait ' 1 20 || fail "zebo never waited for a key"
-    WINDOW=$(xdotool search --name '^ZEBO$' | head -n 1)
+    WINDOW=$(xdotool search --pid "$ZEBO_PID" --name '^ZEBO' | head -n 1)
     [[ -n $WINDOW ]] || fail "no window titled ZEBO"
     xdotool windowfocus --sync "$WINDOW"
+    local waits
+    waits=$(grep -c '^zebo: presented wait ' "$work/err")
+    xdotool key space
+    wait_for_lines "$work/err" '^zebo: presented wait ' $((waits + 1)) 10 || fail "the key did nothing"
 }
 
-# --- Ctrl+Break, then a key.
-start_zebo
-waits=$(grep -c '^zebo: presented wait ' "$work/err")
-xdotool key ctrl+Pause
-# The report is drawn, and the program waits again: for the key.
-wait_for_lines "$work/err" '^zebo: presented wait ' $((waits + 1)) 10 ||
-    fail "nothing was drawn after Ctrl+Break"
-sleep 0.5
-kill -0 "$ZEBO_PID" 2>/dev/null || fail "the run ended without waiting for a key"
-xdotool key space
-wait_for_exit "$ZEBO_PID" 10 || fail "a key did not end the wait"
-ZEBO_PID=
-((EXIT_STATUS == 0)) || fail "the break ended with status $EXIT_STATUS"
+rescued() {
+    local found=("$XDG_STATE_HOME"/zebo/picture-*.txt)
+    [[ -f ${found[0]} ]]
+}
 
-# --- SIGTERM is a break too, and a second one ends the key wait.
-start_zebo
-kill -TERM "$ZEBO_PID"
-sleep 0.5
-kill -0 "$ZEBO_PID" 2>/dev/null || fail "SIGTERM ended the run without the key wait"
-kill -TERM "$ZEBO_PID"
-wait_for_exit "$ZEBO_PID" 10 || fail "a second SIGTERM did not end the key wait"
-ZEBO_PID=
-((EXIT_STATUS == 0)) || fail "SIGTERM ended the run with status $EXIT_STATUS"
+# break_then_key NAME OUT HOW: a break by HOW (ctrl+Pause or SIGINT), drawn
+# in the window; the run waits for a key, and a key ends it.
+break_then_key() {
+    start_zebo "$1" "$2"
+    local presents
+    presents=$(grep -c '^zebo: presented ' "$work/err")
+    case $3 in
+    SIGINT) kill -INT "$ZEBO_PID" ;;
+    *) xdotool key "$3" ;;
+    esac
+    wait_for_lines "$work/err" '^zebo: presented ' $((presents + 1)) 10 ||
+        fail "$1: nothing was drawn after the break"
+    sleep 0.5
+    kill -0 "$ZEBO_PID" 2>/dev/null || fail "$1: the run ended without waiting for a key"
+    rescued || fail "$1: the break kept no picture"
+    xdotool key space
+    wait_for_exit "$ZEBO_PID" 10 || fail "$1: a key did not end the wait"
+    ZEBO_PID=
+    ((EXIT_STATUS == 0)) || fail "$1: the break ended with status $EXIT_STATUS"
+}
+
+break_then_key ctrl-break /dev/null ctrl+Pause
+break_then_key sigint "$work/sigint.out" SIGINT
+# The window showed it and waited; the file has the same text.
+[[ $(<"$work/sigint.out") == "*Break*$hit_any_key"$'\r' ]] ||
+    fail "standard output in a file got $(od -c "$work/sigint.out")"
+
+# --- SIGTERM and SIGHUP: at once, the rescue first, no key wait.
+for signal in TERM HUP; do
+    start_zebo "sig$signal" "$work/sig$signal.out"
+    kill -"$signal" "$ZEBO_PID"
+    wait_for_exit "$ZEBO_PID" 5 || fail "SIG$signal did not end the run at once"
+    ZEBO_PID=
+    ((EXIT_STATUS == 0)) || fail "SIG$signal ended the run with status $EXIT_STATUS"
+    rescued || fail "SIG$signal kept no picture"
+    grep -q '^zebo: the unsaved picture was kept in ' "$work/err" ||
+        fail "SIG$signal: no line on standard error names the rescue"
+    [[ -s $work/sig$signal.out ]] && fail "SIG$signal wrote $(od -c "$work/sig$signal.out")"
+done
 
 echo "PASS"

@@ -8,12 +8,12 @@
 # of the same keys; the file the window saved must equal the play host's
 # byte for byte, and so must the fatal report that ends the run.
 #
-# The report goes where the end sequence says: this long run has its
-# standard output in a file, so the report lands there and the run ends
-# without a key wait. Two shorter runs have standard output on a terminal
-# (a pseudo-terminal): there the report of "File not found", and in the
-# other "*Break*" after Ctrl+Break, are drawn in the window with "Hit any
-# key to return to system", and a key ends the run.
+# The window always shows console output: the report of "File not found"
+# that ends the long run, and in two shorter runs the same report and
+# "*Break*" after Ctrl+Break, are drawn in the window with "Hit any key to
+# return to system", and a key ends the run. The long run has its standard
+# output in a file, which gets the same text; the two shorter ones have it
+# on a terminal (a pseudo-terminal), which gets nothing.
 #
 # Usage: e2e_session_test.sh ZEBO PYTHON TEST_SOURCE_DIR
 set -u
@@ -72,7 +72,8 @@ PY
 e2e_long_session "$files"
 long=("${E2E_SESSION[@]}")
 e2e_write_script play/long.txt "$work/play" "${long[@]}"
-XDG_STATE_HOME=$work/play-state "$zebo" --play play/long.txt >play/long.out 2>play/long.err
+XDG_STATE_HOME=$work/play-state "$zebo" --play play/long.txt --snap play/long-end.raw \
+    >play/long.out 2>play/long.err
 status=$?
 ((status == 0)) || fail "the play host's long session ended with status $status, not by the report"
 [[ -e $files/missing.txt ]] && fail "the play host created the missing file"
@@ -114,7 +115,9 @@ cmp -s play/start.raw play/before-break.raw && fail "the keys before the break c
 # 2: text row 4, so row 5), column 1.
 { cat play/fatal.out && printf '%s' "$hit_any_key"; } >play/fatal.text
 { cat play/break.out && printf '%s' "$hit_any_key"; } >play/break.text
-chars=$("$python" "$here/e2e_console_screen.py" chars play/fatal.text play/break.text) ||
+{ cat play/long.out && printf '%s' "$hit_any_key"; } >play/long.text
+chars=$("$python" "$here/e2e_console_screen.py" chars play/fatal.text play/break.text \
+    play/long.text) ||
     fail "cannot list the characters of the console output"
 glyphs=(Esc Down Space "$chars" snap:glyphs)
 e2e_write_script play/glyphs.txt "$work/play" "${glyphs[@]}"
@@ -124,6 +127,8 @@ XDG_STATE_HOME=$work/play-state-glyphs "$zebo" --play play/glyphs.txt >/dev/null
     play/fatal.text play/fatal-screen.raw || fail "cannot draw the fatal report's screen"
 "$python" "$here/e2e_console_screen.py" compose play/break-end.raw play/glyphs.raw "$chars" 5 1 \
     play/break.text play/break-screen.raw || fail "cannot draw the break's screen"
+"$python" "$here/e2e_console_screen.py" compose play/long-end.raw play/glyphs.raw "$chars" 24 1 \
+    play/long.text play/long-screen.raw || fail "cannot draw the long session's last screen"
 
 # ---------------------------------------------------------------------------
 # The window.
@@ -174,12 +179,17 @@ finish_window() {
     fi
 }
 
-# --- The long session, console output to a file.
+# --- The long session, console output to a file: the report is drawn in
+# the window, which waits for a key, and is in the file as well.
 start_window long
-e2e_drive_window "$work/play" "${long[@]}" || fail "long session: the window went its own way"
+e2e_drive_window "$work/play" "${long[@]}" snap:long-screen ||
+    fail "long session: the window went its own way"
+kill -0 "$ZEBO_PID" 2>/dev/null || fail "long session: the run ended without waiting for a key"
+xdotool key space
 finish_window long
-cmp play/long.out window/long.out ||
-    fail "the window's report differs from the play host's: $(od -c window/long.out)"
+{ cat play/long.text && printf '\r\n'; } >play/long.copy
+cmp play/long.copy window/long.out ||
+    fail "standard output is not what the window showed: $(od -c window/long.out)"
 cmp play/pic.txt "$files/pic.txt" || fail "the window saved another file than the play host"
 window_rescue=$(the_rescue window-state-long) || fail "the window rescued no picture"
 cmp "$play_rescue" "$window_rescue" || fail "the window rescued another picture than the play host"

@@ -1,8 +1,12 @@
 // A small program for the real-window tests: it opens the window host's
 // display and prints every key the program would see, as the numbers of its
 // KeyText, one line per key ("0,72" for Up, "130" for é). It also prints
-// "break" and "close" for the interrupts, so a test can tell that Ctrl+Break
-// and SIGINT arrive as the break request and never as keys.
+// "break", "end", "lost" and "close" for the interrupts, so a test can tell
+// that Ctrl+Break and SIGINT arrive as the break request, SIGTERM and
+// SIGHUP as the session's end, and never as keys. F2, F3 and F4 also tell
+// the host what the editor would: the picture is PIC.TXT and saved (F2),
+// PIC.TXT with unsaved changes (F3), and a rescue happened (F4), so that a
+// test can read the title.
 //
 // Usage: zebo_key_probe [SECONDS [BUSY_MS]]. It stops after two Escapes in
 // a row or after SECONDS (default 30; exit status 4). With BUSY_MS it first
@@ -66,6 +70,13 @@ int main(int argc, char** argv) {
         case host::Interrupt::breakRequest:
             std::cout << "break" << std::endl;
             break;
+        case host::Interrupt::endRequest:
+            std::cout << "end" << std::endl;
+            break;
+        case host::Interrupt::displayLost:
+            std::cout << "lost" << std::endl;
+            host.closeDisplay();
+            return 3;
         case host::Interrupt::closeRequest:
             std::cout << "close" << std::endl;
             host.closeDisplay();
@@ -79,6 +90,13 @@ int main(int argc, char** argv) {
             continue;
         }
         printKey(key);
+        if (key == console::KeyText::extended(60)) {
+            host.pictureStatus("PIC.TXT", false);
+        } else if (key == console::KeyText::extended(61)) {
+            host.pictureStatus("PIC.TXT", true);
+        } else if (key == console::KeyText::extended(62)) {
+            host.writeDiagnostic("zebo: the unsaved picture was kept in /rescued/picture.txt");
+        }
         escapesInARow = (key.size() == 1 && key[0] == escape) ? escapesInARow + 1 : 0;
         if (escapesInARow == 2) {
             host.closeDisplay();

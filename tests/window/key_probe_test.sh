@@ -1,10 +1,12 @@
 #!/bin/bash
 # The window host's keyboard under a real X server: keys typed with xdotool
 # must reach the program as the KeyText that the key tables give, text as
-# its code page 437 code, Ctrl+Break and SIGINT/SIGTERM as the break request
-# (never as keys), Alt+Enter as nothing, a held key as repeats, keys typed
-# while the program is busy in their order, and closing the window as the
-# close request.
+# its code page 437 code, a character without one as the bell, Ctrl+Break
+# and SIGINT as the break request and SIGTERM and SIGHUP as the session's
+# end (never as keys), Alt+Enter as nothing, a held key as repeats, keys
+# typed while the program is busy in their order, and closing the window
+# as the close request. Also the title as the status line: the picture's
+# file, its unsaved changes, and an event for a few seconds.
 #
 # Usage: key_probe_test.sh ZEBO_KEY_PROBE PYTHON
 set -u
@@ -34,7 +36,7 @@ fail() {
 start_probe() {
     : >"$work/out"
     : >"$work/err"
-    "$probe" "$@" >"$work/out" 2>"$work/err" &
+    ZEBO_TRACE_PRESENT=1 "$probe" "$@" >"$work/out" 2>"$work/err" &
     PROBE_PID=$!
     wait_for_lines "$work/out" '^ready$' 1 20 || fail "the probe did not open its window"
     WINDOW=$(xdotool search --name '^ZEBO$' | head -n 1)
@@ -60,15 +62,24 @@ start_probe 60
 # é on a key of its own, so that xdotool need not bind it for the moment of
 # the keystroke only (a probe that reads the key late would find it unbound).
 "$python" "$here/bind_keysym.py" eacute || fail "could not put é in the keymap"
+"$python" "$here/bind_keysym.py" Cyrillic_zhe || fail "could not put Ж in the keymap"
 xdotool key Up Down Left Right F1 F12 alt+x ctrl+Left shift+Tab shift+a Return Escape
 xdotool type 'é'
+# No code page 437 code: the bell, and no key.
+xdotool type 'Ж'
+wait_for_lines "$work/err" '^zebo: bell rung ' 1 10 || fail "Ж rang no bell"
 # Ctrl+Break (both of its keys): the break request, no key.
-xdotool key ctrl+Pause ctrl+Scroll_Lock
-wait_for_lines "$work/out" '^break$' 2 10 || fail "Ctrl+Pause and Ctrl+Scroll Lock gave no break"
+# One at a time: two breaks before the program looks are one request.
+xdotool key ctrl+Pause
+wait_for_lines "$work/out" '^break$' 1 10 || fail "Ctrl+Pause gave no break"
+xdotool key ctrl+Scroll_Lock
+wait_for_lines "$work/out" '^break$' 2 10 || fail "Ctrl+Scroll Lock gave no break"
 kill -INT "$PROBE_PID"
 wait_for_lines "$work/out" '^break$' 3 10 || fail "SIGINT gave no break"
 kill -TERM "$PROBE_PID"
-wait_for_lines "$work/out" '^break$' 4 10 || fail "SIGTERM gave no break"
+wait_for_lines "$work/out" '^end$' 1 10 || fail "SIGTERM gave no end"
+kill -HUP "$PROBE_PID"
+wait_for_lines "$work/out" '^end$' 2 10 || fail "SIGHUP gave no end"
 # Alt+Enter reaches nothing: the next key seen must be Home.
 xdotool key alt+Return
 xdotool key Home
@@ -96,17 +107,18 @@ expected='0,72
 break
 break
 break
-break
+end
+end
 0,71'
 seen=$(keys_seen)
-head_seen=$(head -n 18 <<<"$seen")
+head_seen=$(head -n 19 <<<"$seen")
 [[ $head_seen == "$expected" ]] || {
     diff <(echo "$expected") <(echo "$head_seen")
     fail "the keys did not arrive as the key tables say"
 }
-repeats=$(tail -n +19 <<<"$seen" | grep -c '^0,77$')
+repeats=$(tail -n +20 <<<"$seen" | grep -c '^0,77$')
 ((repeats >= 3)) || fail "a held Right gave $repeats key words, not a repeat"
-[[ $(tail -n +19 <<<"$seen" | grep -vc '^0,77$') == 2 ]] || fail "something other than Right's repeats"
+[[ $(tail -n +20 <<<"$seen" | grep -vc '^0,77$') == 2 ]] || fail "something other than Right's repeats"
 [[ $(tail -n 2 <<<"$seen") == $'27\n27' ]] || fail "the two Escapes did not end the probe"
 
 # --- Keys typed while the program is busy wait in order; closing the window
@@ -134,5 +146,22 @@ seen=$(keys_seen)
     diff <(echo "$expected") <(echo "$seen")
     fail "keys typed ahead did not arrive in order, or closing gave no close request"
 }
+
+# --- The title: F2, F3 and F4 make the probe say what the editor says.
+start_probe 60
+[[ $(window_title "$WINDOW") == ZEBO ]] || fail "the first title is $(window_title "$WINDOW")"
+xdotool key F2
+wait_for_title "$WINDOW" "ZEBO - PIC.TXT" 10 || fail "saved: the title is $(window_title "$WINDOW")"
+xdotool key F3
+wait_for_title "$WINDOW" "ZEBO - PIC.TXT (unsaved)" 10 ||
+    fail "unsaved: the title is $(window_title "$WINDOW")"
+xdotool key F4
+wait_for_title "$WINDOW" "ZEBO - PIC.TXT (unsaved) - the unsaved picture was kept in /rescued/picture.txt" 10 ||
+    fail "rescued: the title is $(window_title "$WINDOW")"
+# A few seconds later the event is gone again.
+wait_for_title "$WINDOW" "ZEBO - PIC.TXT (unsaved)" 10 ||
+    fail "after the event: the title is $(window_title "$WINDOW")"
+xdotool key Escape Escape
+finish_probe
 
 echo "PASS"

@@ -211,9 +211,39 @@ TEST_F(KeyTranslation, AltEnterTogglesFullScreenAndReachesNothingElse) {
     EXPECT_TRUE(polled().empty());
 }
 
-TEST_F(KeyTranslation, PrintScreenAloneTakesAScreenshot) {
+TEST_F(KeyTranslation, PrintScreenAndCtrlF5TakeAScreenshotAndReachNothingElse) {
     EXPECT_EQ(press(PcKey::printScreen), KeyCommand::screenshot);
+    EXPECT_EQ(press(PcKey::f5, ctrl), KeyCommand::screenshot);
+    EXPECT_EQ(press(PcKey::f5, Modifiers{true, true, false}), KeyCommand::screenshot);
     EXPECT_TRUE(polled().empty());
+    // F5 alone and Alt+F5 are still the program's keys.
+    EXPECT_EQ(press(PcKey::f5), KeyCommand::none);
+    EXPECT_EQ(press(PcKey::f5, alt), KeyCommand::none);
+    EXPECT_EQ(polled(), (Texts{"0,63", "0,108"}));
+}
+
+TEST_F(KeyTranslation, HeldCommandKeysActOncePerPress) {
+    const auto held = [this](PcKey key, Modifiers modifiers) {
+        KeyPress event;
+        event.key = key;
+        event.modifiers = modifiers;
+        event.repeat = true;
+        return translator.keyDown(event);
+    };
+    EXPECT_EQ(held(PcKey::printScreen, {}), KeyCommand::none);
+    EXPECT_EQ(held(PcKey::f5, ctrl), KeyCommand::none);
+    EXPECT_EQ(held(PcKey::enter, alt), KeyCommand::none);
+    EXPECT_TRUE(polled().empty());
+    // A held program key still repeats, as on a PC.
+    EXPECT_EQ(held(PcKey::right, {}), KeyCommand::none);
+    EXPECT_EQ(polled(), Texts{"0,77"});
+}
+
+TEST_F(KeyTranslation, ACharacterWithoutACodePage437CodeIsCountedForTheBell) {
+    pressLegend(PcKey::a, U'a');
+    EXPECT_EQ(translator.text("\xD0\x96"), 1);               // Cyrillic Zhe
+    EXPECT_EQ(translator.text("a\xE2\x82\xAC\xC3\xA9"), 1);  // a, the euro sign, e acute
+    EXPECT_EQ(polled(), (Texts{"97", "130"}));
 }
 
 TEST_F(KeyTranslation, KeypadWithNumLockTypesItsDigit) {

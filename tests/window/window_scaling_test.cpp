@@ -54,6 +54,39 @@ TEST(FittingScale, IsTheLargestWholeScaleThatFitsAndAtLeastOne) {
     EXPECT_EQ(host::window::fittingScale(300, 150, false), 1);
 }
 
+TEST(PlaceWindow, FitsTheWindowWithItsFrameInTheUsableArea) {
+    using host::window::placeWindow;
+    using host::window::WindowFrame;
+    const PictureRect screen{0, 0, 1280, 1024};
+    // No frame: 1280 x 800 fits a 1280 x 1024 screen exactly.
+    auto place = placeWindow(screen, WindowFrame{}, 0, false);
+    EXPECT_EQ(place.scale, 4);
+    EXPECT_EQ(place.x, 0);
+    EXPECT_EQ(place.y, 112);
+    // A frame 1 pixel wide with a title bar of 22: scale 4 would be 1282
+    // wide, so 3 (962 x 623 with the frame), centred: (1280 - 962) / 2 + 1.
+    const WindowFrame frame{22, 1, 1, 1};
+    place = placeWindow(screen, frame, 0, false);
+    EXPECT_EQ(place.scale, 3);
+    EXPECT_EQ(place.x, 160);
+    EXPECT_EQ(place.y, (1024 - 623) / 2 + 22);
+    EXPECT_FALSE(place.shrunk);
+    // A panel takes the top 30 rows; tall pixels make it 240 rows a scale.
+    place = placeWindow({0, 30, 1280, 994}, frame, 0, true);
+    EXPECT_EQ(place.scale, 3);
+    EXPECT_EQ(place.y, 30 + (994 - 743) / 2 + 22);
+    // A scale asked for that fits is taken; one that does not is shrunk.
+    EXPECT_EQ(placeWindow(screen, frame, 2, false).scale, 2);
+    place = placeWindow(screen, frame, 16, false);
+    EXPECT_EQ(place.scale, 3);
+    EXPECT_TRUE(place.shrunk);
+    // A screen too small for scale 1 still gets scale 1, at its corner.
+    place = placeWindow({0, 0, 300, 150}, frame, 0, false);
+    EXPECT_EQ(place.scale, 1);
+    EXPECT_EQ(place.x, 1);
+    EXPECT_EQ(place.y, 22);
+}
+
 TEST(SampleMap, GivesEachColumnScaleWindowColumnsAtAWholeScale) {
     const std::vector<int> samples = host::window::sampleMap(320, 1280);
     ASSERT_EQ(samples.size(), 1280u);

@@ -48,10 +48,16 @@ start_xvfb() {
 # mktemp TEMPLATE when given), an empty ZEBO_PID, and a trap that on exit
 # kills $ZEBO_PID, runs the script's own session_cleanup when it defines
 # one, stops the Xvfb and removes $work, whatever happens.
+# The session has a home of its own (no settings file, no pictures folder,
+# no rescue store of the user's) unless the script sets one up there.
 begin_session() {
     work=$(mktemp -d ${1:+"$1"})
     ZEBO_PID=
+    OPENBOX_PID=
     trap end_session EXIT
+    export HOME=$work/home
+    mkdir -p "$HOME"
+    unset XDG_CONFIG_HOME XDG_STATE_HOME
 }
 
 end_session() {
@@ -62,8 +68,60 @@ end_session() {
     if declare -F session_cleanup >/dev/null; then
         session_cleanup
     fi
+    stop_openbox
     stop_xvfb
     rm -rf "$work"
+}
+
+# start_openbox DIR: Debian's openbox as the window manager of the running
+# Xvfb, with its default configuration but for the Print key, which that
+# binds to a screenshot program of its own; waits until it manages windows.
+start_openbox() {
+    local dir=$1
+    if ! command -v openbox >/dev/null || ! command -v xprop >/dev/null; then
+        echo "openbox or xprop is missing: the desktop tests need openbox and x11-utils" >&2
+        return 1
+    fi
+    mkdir -p "$dir"
+    sed '/<keybind key="Print">/,/<\/keybind>/d' /etc/xdg/openbox/rc.xml >"$dir/rc.xml"
+    openbox --config-file "$dir/rc.xml" --sm-disable >"$dir/openbox.log" 2>&1 &
+    OPENBOX_PID=$!
+    local i
+    for ((i = 0; i < 200; i++)); do
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+            return 0
+        fi
+        kill -0 "$OPENBOX_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    echo "openbox did not start:" >&2
+    cat "$dir/openbox.log" >&2
+    return 1
+}
+
+stop_openbox() {
+    if [[ -n ${OPENBOX_PID:-} ]]; then
+        kill "$OPENBOX_PID" 2>/dev/null
+        wait "$OPENBOX_PID" 2>/dev/null
+        OPENBOX_PID=
+    fi
+}
+
+# window_title WINDOW: the window's title (UTF-8) as the window manager
+# sees it.
+window_title() {
+    xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'
+}
+
+# wait_for_title WINDOW TITLE SECONDS: until the window has that title.
+wait_for_title() {
+    local window=$1 title=$2 seconds=$3
+    local i
+    for ((i = 0; i < seconds * 20; i++)); do
+        [[ $(window_title "$window") == "$title" ]] && return 0
+        sleep 0.05
+    done
+    return 1
 }
 
 stop_xvfb() {

@@ -1,8 +1,9 @@
 // Which of a key press's two reports becomes the PC key word. The rules, in
 // the order they are tried:
 //  - Ctrl+Pause and Ctrl+Scroll Lock are the break request, Alt+Enter
-//    toggles full screen and Print Screen takes a screenshot; none of them
-//    reaches the program.
+//    toggles full screen and Print Screen and Ctrl+F5 take a screenshot;
+//    none of them reaches the program. Held down, the last three act once:
+//    their repeats are dropped.
 //  - A printable key without Ctrl or Alt speaks through its text only, so
 //    the layout decides the character and a dead key gives nothing until
 //    its character is complete.
@@ -257,12 +258,16 @@ KeyCommand KeyTranslator::keyDown(const KeyPress& press) {
     }
     // A PC discards Alt+Enter anyway, so taking it loses no program key.
     if ((key == K::enter || key == K::kpEnter) && modifiers.alt) {
-        return KeyCommand::toggleFullscreen;
+        return press.repeat ? KeyCommand::none : KeyCommand::toggleFullscreen;
     }
     // A PC never hands Print Screen alone to a program; Ctrl+Print Screen
-    // still gives its word below.
-    if (key == K::printScreen && !modifiers.ctrl && !modifiers.alt) {
-        return KeyCommand::screenshot;
+    // still gives its word below. Desktops often take Print for themselves,
+    // so Ctrl+F5 takes a screenshot as well, as DOS emulators have it; the
+    // program loses Ctrl+F5, which it only ever answers with the bell.
+    const bool printScreen = key == K::printScreen && !modifiers.ctrl && !modifiers.alt;
+    const bool ctrlF5 = key == K::f5 && modifiers.ctrl && !modifiers.alt;
+    if (printScreen || ctrlF5) {
+        return press.repeat ? KeyCommand::none : KeyCommand::screenshot;
     }
 
     if (isKeypadDigitKey(key)) {
@@ -302,10 +307,10 @@ KeyCommand KeyTranslator::keyDown(const KeyPress& press) {
     return KeyCommand::none;
 }
 
-void KeyTranslator::text(std::string_view utf8) {
+int KeyTranslator::text(std::string_view utf8) {
     if (swallowText_) {
         swallowText_ = false;
-        return;
+        return 0;
     }
     if (pending_) {
         const KeyPress press = *pending_;
@@ -314,10 +319,9 @@ void KeyTranslator::text(std::string_view utf8) {
             // Right Alt with a printable key.
             if (isLegendText(utf8, press.legend)) {
                 push(pcKeyWord(combinationKey(press), press.modifiers));
-            } else {
-                pushText(utf8);
+                return 0;
             }
-            return;
+            return pushText(utf8);
         }
         // A keypad key that typed what the table says it types keeps the
         // keypad's own word (its scan byte); anything else is plain text.
@@ -327,12 +331,11 @@ void KeyTranslator::text(std::string_view utf8) {
         if (word && first && !reader.next() && word->character != 0 &&
             *first == static_cast<char32_t>(word->character)) {
             push(word);
-        } else {
-            pushText(utf8);
+            return 0;
         }
-        return;
+        return pushText(utf8);
     }
-    pushText(utf8);
+    return pushText(utf8);
 }
 
 void KeyTranslator::altReleased() {
@@ -369,15 +372,20 @@ void KeyTranslator::push(std::optional<KeyWord> word) {
     }
 }
 
-void KeyTranslator::pushText(std::string_view utf8) {
+int KeyTranslator::pushText(std::string_view utf8) {
+    int untypeable = 0;
     Utf8Reader reader(utf8);
     while (const std::optional<char32_t> character = reader.next()) {
         const std::optional<std::uint8_t> code = cp437FromUnicode(*character);
-        // A character without a code page 437 code cannot be typed on a PC.
+        // A character without a code page 437 code cannot be typed on a PC;
+        // the host rings the bell for it rather than let it vanish.
         if (code && *code != 0) {
             queue_.push_back(characterKeyWord(*code));
+        } else {
+            ++untypeable;
         }
     }
+    return untypeable;
 }
 
 }  // namespace host::window

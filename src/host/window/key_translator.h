@@ -33,14 +33,16 @@ struct KeyPress {
     // AltGr to type characters.
     bool rightAltOnly = false;
     bool numLock = false;
+    // The desktop's key repeat, not a new press.
+    bool repeat = false;
 };
 
 // What a key asks of the host besides key words.
 enum class KeyCommand {
     none,
     breakRequest,      // Ctrl+Pause, Ctrl+Scroll Lock
-    toggleFullscreen,  // Alt+Enter
-    screenshot,        // Print Screen
+    toggleFullscreen,  // Alt+Enter, once a press
+    screenshot,        // Print Screen or Ctrl+F5, once a press
 };
 
 class KeyTranslator {
@@ -48,8 +50,9 @@ public:
     explicit KeyTranslator(std::deque<KeyWord>& queue) : queue_(queue) {}
 
     KeyCommand keyDown(const KeyPress& press);
-    // Text the layout produced, UTF-8.
-    void text(std::string_view utf8);
+    // Text the layout produced, UTF-8. Gives how many of its characters
+    // could not be typed (no code page 437 code), for the bell.
+    int text(std::string_view utf8);
     // Alt went up: the end of a character typed by its code on the keypad.
     void altReleased();
     // Any other event, and the end of a batch of events: a key that was
@@ -60,7 +63,7 @@ public:
 
 private:
     void push(std::optional<KeyWord> word);
-    void pushText(std::string_view utf8);
+    int pushText(std::string_view utf8);
 
     std::deque<KeyWord>& queue_;
     // A key whose word depends on whether the layout makes text of it.

@@ -1,14 +1,24 @@
-// The window's connection to the display server, for waiting on it
-// directly. SDL's X11 driver can wait for events itself, but while it
-// waits, every event it takes makes it send the window a wake-up message
-// over a second X connection of its own. When the window is destroyed
-// before the server gets to that message (on a loaded machine the server
-// may take the destroy first), the message fails with BadWindow, and Xlib
-// answers the error by ending the program as SDL closes that connection.
+// The window's connection to the display server.
+//
+// For waiting on it directly: SDL's X11 driver can wait for events
+// itself, but while it waits, every event it takes makes it send the
+// window a wake-up message over a second X connection of its own. When the
+// window is destroyed before the server gets to that message (on a loaded
+// machine the server may take the destroy first), the message fails with
+// BadWindow, and Xlib's default answer to an error is to end the program.
 // Waiting on the descriptor sends nothing.
+//
+// For noticing that the display went away: the server killed, the
+// connection cut, the window destroyed by another program. Xlib's defaults
+// end the program on the spot (exit status 1, the picture lost); the watch
+// turns each of them into a flag that the host reads, so the run ends
+// through the rescue of the picture instead.
 #pragma once
 
+#include <string>
+
 struct SDL_Window;
+struct SDL_SysWMmsg;
 
 namespace host::window {
 
@@ -16,5 +26,41 @@ namespace host::window {
 // has sent something; -1 under the other video drivers, where SDL must do
 // the waiting.
 int displayConnection(SDL_Window* window);
+
+class DisplayWatch {
+public:
+    DisplayWatch() = default;
+    ~DisplayWatch() { stop(); }
+    DisplayWatch(const DisplayWatch&) = delete;
+    DisplayWatch& operator=(const DisplayWatch&) = delete;
+
+    // Starts watching the window's X connection (nothing under other video
+    // drivers). The watch must stay where it is while it watches.
+    void watch(SDL_Window* window);
+    // Before the window is gone: takes what the server still has to say
+    // about it, then hands the errors back to what handled them before.
+    void stop();
+
+    // A window-manager message SDL passed on (SDL_SYSWMEVENT): is it the
+    // window's destruction by someone else?
+    void look(const SDL_SysWMmsg* message);
+
+    bool lost() const { return lost_; }
+    // Why, in a few words, for the user.
+    const std::string& reason() const { return reason_; }
+    // Called from Xlib's handlers.
+    void markLost(std::string reason);
+    bool connectionBroken() const { return broken_; }
+    void markBroken() { broken_ = true; }
+
+private:
+    void* display_ = nullptr;  // the Display, while watched
+    unsigned long window_ = 0;
+    int (*previousErrors_)(void*, void*) = nullptr;
+    int (*previousConnectionErrors_)(void*) = nullptr;
+    bool lost_ = false;
+    bool broken_ = false;  // the connection itself is gone: no more requests
+    std::string reason_;
+};
 
 }  // namespace host::window

@@ -10,6 +10,7 @@
 
 #include "host/window/window_connection.h"
 #include "host/window/window_scaling.h"
+#include "host/window/window_title.h"
 
 #include <SDL.h>
 
@@ -22,20 +23,17 @@ namespace host::window {
 
 namespace {
 
-// Room left for the window's title bar and frame when the scale is chosen
-// to fit the desktop.
-constexpr int decorationAllowance = 48;
+// Room guessed for the window's frame before the window manager has said
+// how large it is, so that the window seldom has to shrink once shown.
+constexpr int frameWidthGuess = 16;
+constexpr int frameHeightGuess = 48;
 
-int chooseScale(const WindowOptions& options) {
-    if (options.scale > 0) {
-        // Beyond this the window would outgrow what a display server takes.
-        return std::min(options.scale, 16);
-    }
+PictureRect usableArea() {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-        return 1;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 && SDL_GetDisplayBounds(0, &usable) != 0) {
+        return {};
     }
-    return fittingScale(usable.w, usable.h - decorationAllowance, options.tallPixels);
+    return {usable.x, usable.y, usable.w, usable.h};
 }
 
 }  // namespace
@@ -55,6 +53,8 @@ struct WindowDisplay::Parts {
     std::vector<std::uint8_t> shownPixels =
         std::vector<std::uint8_t>(static_cast<std::size_t>(pictureWidth * pictureHeight));
     std::array<std::uint32_t, 256> shownColours{};
+    std::string title = "ZEBO";
+    DisplayWatch watch;
 
     Parts() = default;
     Parts(const Parts&) = delete;
@@ -63,34 +63,67 @@ struct WindowDisplay::Parts {
         if (shadow != nullptr) {
             SDL_FreeSurface(shadow);
         }
-        if (window != nullptr) {
+        // With the connection gone SDL would wait for ever for the server
+        // to confirm the window's end; the program is ending, so the window
+        // is left to the end of the process.
+        if (window != nullptr && !watch.connectionBroken()) {
             SDL_DestroyWindow(window);
         }
+        // After the window: its destruction may still bring an error
+        // (another program destroyed it first), which must not end the
+        // program.
+        watch.stop();
     }
 };
 
 std::unique_ptr<WindowDisplay> WindowDisplay::open(FrameView frame, const WindowOptions& options,
-                                                   std::string& reason) {
+                                                   std::string& reason, std::string& note) {
     // The window's own pixels, shared with the display server where it
     // can: the window opens in a fraction of the time it takes to load an
     // OpenGL driver, and only changed rectangles travel to the server.
     // SDL_FRAMEBUFFER_ACCELERATION in the environment still chooses
     // otherwise.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    const int scale = chooseScale(options);
+    const PictureRect usable = usableArea();
     const int height = options.tallPixels ? tallPictureHeight : pictureHeight;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Beyond 16 the window would outgrow what a display server takes.
+    const int asked = std::min(options.scale, 16);
+    const WindowPlace guess =
+        usable.width > 0
+            ? placeWindow(usable, {frameHeightGuess, frameWidthGuess / 2, 0, frameWidthGuess / 2},
+                          asked, options.tallPixels)
+            : WindowPlace{std::max(asked, 1), 0, 0, false};
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (options.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     auto parts = std::make_unique<Parts>();
     parts->window = SDL_CreateWindow("ZEBO", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     pictureWidth * scale, height * scale, flags);
+                                     pictureWidth * guess.scale, height * guess.scale, flags);
     if (parts->window == nullptr) {
         reason = SDL_GetError();
         return nullptr;
     }
     SDL_SetWindowMinimumSize(parts->window, pictureWidth, pictureHeight);
+    parts->watch.watch(parts->window);
+    // Shown, the window has its frame, and the frame's size is known.
+    SDL_ShowWindow(parts->window);
+    WindowFrame border;
+    if (!options.fullscreen && usable.width > 0 &&
+        SDL_GetWindowBordersSize(parts->window, &border.top, &border.left, &border.bottom,
+                                 &border.right) == 0) {
+        const WindowPlace place = placeWindow(usable, border, asked, options.tallPixels);
+        if (place.shrunk) {
+            note = "zebo: --scale " + std::to_string(options.scale) +
+                   " makes a window larger than the screen (" + std::to_string(usable.width) +
+                   " x " + std::to_string(usable.height) + " with its frame); using --scale " +
+                   std::to_string(place.scale);
+        }
+        if (place.scale != guess.scale) {
+            SDL_SetWindowSize(parts->window, pictureWidth * place.scale, height * place.scale);
+        }
+        SDL_SetWindowPosition(parts->window, place.x, place.y);
+    }
     // Drawn without waiting for the display's refresh: the host itself
     // presents at most about 60 times a second, and a present must never
     // hold up the program.
@@ -206,6 +239,25 @@ void WindowDisplay::toggleFullscreen() {
 
 int WindowDisplay::connection() const {
     return displayConnection(parts_->window);
+}
+
+void WindowDisplay::setTitle(const std::string& title) {
+    if (title != parts_->title && !lost()) {
+        parts_->title = title;
+        SDL_SetWindowTitle(parts_->window, title.c_str());
+    }
+}
+
+bool WindowDisplay::lost() const {
+    return parts_->watch.lost();
+}
+
+const std::string& WindowDisplay::lostReason() const {
+    return parts_->watch.reason();
+}
+
+void WindowDisplay::look(const SDL_SysWMmsg* message) {
+    parts_->watch.look(message);
 }
 
 }  // namespace host::window

@@ -9,14 +9,18 @@
 #include <memory>
 #include <string>
 
+struct SDL_SysWMmsg;
+
 namespace host::window {
 
 class WindowDisplay {
 public:
-    // Opens the window, black; nothing (and the SDL error in reason) when
-    // no window or no pixels of the window can be had.
+    // Opens the window, black, at a size that fits the screen with its
+    // frame; nothing (and the SDL error in reason) when no window or no
+    // pixels of the window can be had. note says why the scale asked for
+    // was not taken, when it was not.
     static std::unique_ptr<WindowDisplay> open(FrameView frame, const WindowOptions& options,
-                                               std::string& reason);
+                                               std::string& reason, std::string& note);
     ~WindowDisplay();
     WindowDisplay(const WindowDisplay&) = delete;
     WindowDisplay& operator=(const WindowDisplay&) = delete;
@@ -31,6 +35,13 @@ public:
     // The window was uncovered or resized: draw it again.
     void damaged() { damaged_ = true; }
     void toggleFullscreen();
+    // The window's title, UTF-8.
+    void setTitle(const std::string& title);
+    // Has the display gone away (the server, the connection, the window)?
+    bool lost() const;
+    const std::string& lostReason() const;
+    // A window-manager message that SDL passed on.
+    void look(const SDL_SysWMmsg* message);
     // The descriptor to wait on for the window's events, or -1 where only
     // SDL can wait for them (window_connection.h says why).
     int connection() const;

@@ -129,7 +129,8 @@ std::optional<PcKey> pcKeyOfScancode(SDL_Scancode scancode) {
     }
 }
 
-KeyPress keyPressOf(const SDL_Keysym& keysym) {
+KeyPress keyPressOf(const SDL_KeyboardEvent& key) {
+    const SDL_Keysym& keysym = key.keysym;
     KeyPress press;
     press.key = pcKeyOfScancode(keysym.scancode);
     // SDL names a character key by the Unicode character of its legend.
@@ -143,6 +144,7 @@ KeyPress keyPressOf(const SDL_Keysym& keysym) {
     press.modifiers.alt = (mod & KMOD_ALT) != 0;
     press.rightAltOnly = (mod & KMOD_RALT) != 0 && (mod & KMOD_LALT) == 0;
     press.numLock = (mod & KMOD_NUM) != 0;
+    press.repeat = key.repeat != 0;
     return press;
 }
 
@@ -167,7 +169,9 @@ void WindowHost::takeEvents(int wait_ms) {
     }
     SDL_Event event;
     int have = SDL_PollEvent(&event);
-    if (have == 0 && wait_ms > 0) {
+    // A display that went away has nothing more to say, and its dead
+    // connection would wake the wait at once, again and again.
+    if (have == 0 && wait_ms > 0 && !displayLost()) {
         const int connection = display_ ? display_->connection() : -1;
         have = waitForEvent(event, wait_ms, connection, signals_.descriptor());
     }
@@ -179,7 +183,7 @@ void WindowHost::takeEvents(int wait_ms) {
             if (trace_) {
                 trace("key", "down");
             }
-            runCommand(translator_.keyDown(keyPressOf(event.key.keysym)));
+            runCommand(translator_.keyDown(keyPressOf(event.key)));
             break;
         case SDL_KEYUP:
             if (event.key.keysym.scancode == SDL_SCANCODE_LALT ||
@@ -190,7 +194,16 @@ void WindowHost::takeEvents(int wait_ms) {
             }
             break;
         case SDL_TEXTINPUT:
-            translator_.text(event.text.text);
+            if (translator_.text(event.text.text) > 0) {
+                bell();
+            }
+            break;
+        case SDL_SYSWMEVENT:
+            // Not a pause between a key and its text: only the display's
+            // fate is looked at.
+            if (display_) {
+                display_->look(event.syswm.msg);
+            }
             break;
         case SDL_WINDOWEVENT:
             translator_.settle();

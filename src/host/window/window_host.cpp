@@ -1,13 +1,16 @@
 // The window host's side of the host interface: when to present, when to
-// look at the keyboard and the signals, and where console output goes.
-// Presenting is lazy (only a changed picture, only before the program
-// waits or at most about 60 times a second during long work) and waiting
-// blocks in SDL with a short timeout, so an idle editor uses no processor
-// time to speak of.
+// look at the keyboard and the signals, where console output goes, and
+// what the title says. Presenting is lazy (only a changed picture, only
+// before the program waits or at most about 60 times a second during long
+// work) and waiting blocks with a short timeout, so an idle editor uses no
+// processor time to speak of.
 #include "host/window/window_host.h"
 
-#include "host/snapshot.h"
+#include "host/cp437.h"
+#include "host/window/pictures_folder.h"
+#include "host/window/screenshot_file.h"
 #include "host/window/window_display.h"
+#include "host/window/window_title.h"
 
 #include <SDL.h>
 #include <poll.h>
@@ -18,8 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 
 namespace host::window {
 namespace {
@@ -28,9 +29,10 @@ using Clock = std::chrono::steady_clock;
 
 // How long one wait blocks before it looks at the signals again.
 constexpr int waitSlice_ms = 100;
-// During long work: the clock is read only every so many interrupt checks,
-// and the window is looked after at most this often.
-constexpr unsigned checksPerClockRead = 256;
+// During long work the window is looked after at most this often. The
+// clock is read at every check: checks can be far apart (a save that
+// waits for a slow pipe checks once per wait), and a signal or a lost
+// display must not wait for hundreds of them.
 constexpr auto workCheckInterval = std::chrono::milliseconds(16);
 
 // Reads the clock into a time point when it goes out of scope, so that the
@@ -61,9 +63,31 @@ bool tracingPresents() {
 
 }  // namespace
 
+WindowOptions windowOptions(const WindowSettings& settings) {
+    WindowOptions options;
+    options.scale = settings.scale.value_or(0);
+    options.fullscreen = settings.fullscreen.value_or(false);
+    options.tallPixels = settings.tallPixels.value_or(false);
+    options.screenshotScale = settings.screenshotScale.value_or(1);
+    return options;
+}
+
+WindowHost::BrokenPipesIgnored::BrokenPipesIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    changed_ = sigaction(SIGPIPE, &ignore, &previous_) == 0;
+}
+
+WindowHost::BrokenPipesIgnored::~BrokenPipesIgnored() {
+    if (changed_) {
+        sigaction(SIGPIPE, &previous_, nullptr);
+    }
+}
+
 WindowHost::VideoSession::VideoSession() {
-    // SIGINT and SIGTERM are the signal watch's; SDL would turn them into
-    // a quit event of its own.
+    // The session's signals are the signal watch's; SDL would turn them
+    // into a quit event of its own.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error_ = SDL_GetError();
@@ -89,12 +113,16 @@ WindowHost::VideoSession::VideoSession() {
 }
 
 WindowHost::VideoSession::~VideoSession() {
-    SDL_Quit();
+    // With the display gone, SDL's ending would talk to it over a second
+    // connection that nobody watches, and Xlib would end the program there.
+    if (!abandoned_) {
+        SDL_Quit();
+    }
 }
 
 WindowHost::WindowHost(WindowOptions options)
     : options_(options),
-      redirected_(standardOutputRedirected()),
+      copyConsole_(standardOutputRedirected()),
       trace_(tracingPresents()),
       lastWorkCheck_(Clock::now()) {}
 
@@ -106,24 +134,40 @@ bool WindowHost::openDisplay(FrameView frame, std::string& reason) {
         frame_ = frame;
         return true;
     }
+    std::string note;
     if (video_.ready()) {
-        display_ = WindowDisplay::open(frame, options_, reason);
+        display_ = WindowDisplay::open(frame, options_, reason, note);
     } else {
         reason = video_.error();
+    }
+    if (!note.empty()) {
+        writeDiagnostic(note);
     }
     if (!display_) {
         writeDiagnostic("zebo: cannot open the window: " + reason);
         return false;
     }
     frame_ = frame;
+    refreshTitle();
     presentIfStale("open");
     return true;
 }
 
 void WindowHost::closeDisplay() {
+    if (displayLost()) {
+        video_.abandon();
+    }
     display_.reset();
     frame_ = {};
     translator_.reset();
+}
+
+bool WindowHost::inputPending() const {
+    return !keys_.empty() || breakPending_ || closePending_ || endPending_ || displayLost();
+}
+
+bool WindowHost::displayLost() const {
+    return display_ && display_->lost();
 }
 
 bool WindowHost::keyWaiting() {
@@ -180,13 +224,23 @@ void WindowHost::waitForInput(std::chrono::milliseconds limit) {
             return;
         }
         presentIfStale("wait");  // uncovered or resized while waiting
+        refreshTitle();
     }
 }
 
 Interrupt WindowHost::takeInterrupt() {
-    if (--callsUntilClock_ == 0) {
-        callsUntilClock_ = checksPerClockRead;
-        checkDuringWork();
+    checkDuringWork();
+    if (displayLost()) {
+        // Every check from here on says so, until the run has ended.
+        if (!lostReported_) {
+            lostReported_ = true;
+            writeDiagnostic("zebo: the display went away: " + display_->lostReason());
+        }
+        return Interrupt::displayLost;
+    }
+    if (endPending_) {
+        endPending_ = false;
+        return Interrupt::endRequest;
     }
     if (breakPending_) {
         breakPending_ = false;
@@ -212,16 +266,24 @@ void WindowHost::checkDuringWork() {
     if (now - lastPresent_ >= 4 * lastPresentCost_) {
         presentIfStale("work");
     }
+    refreshTitle();
 }
 
 void WindowHost::takeSignals() {
-    if (signals_.takeSignal() != SessionSignal::none) {
+    switch (signals_.takeSignal()) {
+    case SessionSignal::none:
+        break;
+    case SessionSignal::interrupt:
         breakPending_ = true;
+        break;
+    case SessionSignal::end:
+        endPending_ = true;
+        break;
     }
 }
 
 void WindowHost::presentIfStale(std::string_view where) {
-    if (!display_ || !display_->stale()) {
+    if (!display_ || displayLost() || !display_->stale()) {
         return;
     }
     const Clock::time_point start = Clock::now();
@@ -251,6 +313,9 @@ void WindowHost::runCommand(KeyCommand command) {
     case KeyCommand::toggleFullscreen:
         if (display_) {
             display_->toggleFullscreen();
+            if (trace_) {
+                trace("fullscreen", "toggled");
+            }
         }
         break;
     case KeyCommand::screenshot:
@@ -263,25 +328,24 @@ void WindowHost::saveScreenshot() {
     if (!display_ || frame_.pixels == nullptr) {
         return;
     }
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32] = {};
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    // Two screenshots in one second must not overwrite each other.
-    std::string name = std::string("zebo-") + stamp + ".png";
-    std::error_code error;
-    for (int copy = 2; std::filesystem::exists(name, error) && copy < 100; ++copy) {
-        name = std::string("zebo-") + stamp + "-" + std::to_string(copy) + ".png";
+    const std::string folder = picturesFolder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+    const Screenshot shot =
+        window::saveScreenshot(folder, frame_, options_.screenshotScale, std::time(nullptr));
+    if (shot.saved) {
+        writeDiagnostic("zebo: screenshot saved as " + shot.path);
+    } else {
+        writeDiagnostic("zebo: cannot save the screenshot: " + shot.reason);
     }
-    std::string reason;
-    if (std::filesystem::exists(name, error)) {
-        reason = "too many screenshots in one second";
-    } else if (writeSnapshot(name, frame_, reason)) {
-        writeDiagnostic("zebo: screenshot saved as " + name);
+}
+
+void WindowHost::refreshTitle() {
+    if (!display_) {
         return;
     }
-    writeDiagnostic("zebo: cannot save the screenshot: " + reason);
+    if (!event_.empty() && Clock::now() >= eventEnds_) {
+        event_.clear();
+    }
+    display_->setTitle(windowTitle(fileName_, unsaved_, event_));
 }
 
 namespace {
@@ -302,18 +366,36 @@ void writeAll(int fd, std::string_view bytes) {
 }  // namespace
 
 void WindowHost::writeConsole(std::string_view bytes) {
-    writeAll(STDOUT_FILENO, bytes);
+    // What the window shows goes to a log or pipe as well; to a terminal
+    // only while there is no window to show it.
+    if (!display_ || copyConsole_) {
+        writeAll(STDOUT_FILENO, bytes);
+    }
 }
 
 void WindowHost::writeDiagnostic(std::string_view line) {
     std::string text(line);
     text += '\n';
     writeAll(STDERR_FILENO, text);
+    // Everything said here is news for the user (a rescued picture, a
+    // screenshot): the title shows it for a while.
+    if (display_) {
+        event_ = std::string(titleEvent(line));
+        eventEnds_ = Clock::now() + titleEventTime;
+        refreshTitle();
+    }
 }
 
-void WindowHost::pictureStatus(std::string_view, bool) {}
+void WindowHost::pictureStatus(std::string_view fileName, bool unsaved) {
+    fileName_ = utf8FromCp437(fileName);
+    unsaved_ = unsaved;
+    refreshTitle();
+}
 
 void WindowHost::bell() {
+    if (trace_) {
+        trace("bell", "rung");
+    }
     bell_.ring();
 }
 

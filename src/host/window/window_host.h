@@ -1,14 +1,18 @@
 // The window host: the editor in a desktop window. The framebuffer is shown
 // scaled in an SDL window, the desktop keyboard becomes PC key words, the
-// bell beeps, and Ctrl+Break, SIGINT, SIGTERM and closing the window reach
-// the program as interrupts. No SDL type appears here; the SDL side lives
-// in this directory's .cpp files.
+// bell beeps, the title says which file the picture is and whether it is
+// saved, and Ctrl+Break, closing the window, the session's signals and a
+// display that goes away reach the program as interrupts. No SDL type
+// appears here; the SDL side lives in this directory's .cpp files.
 #pragma once
 
 #include "host/host.h"
+#include "host/settings_file.h"
 #include "host/signal_watch.h"
 #include "host/window/key_translator.h"
 #include "host/window/window_sound.h"
+
+#include <signal.h>
 
 #include <chrono>
 #include <cstdint>
@@ -24,7 +28,12 @@ struct WindowOptions {
     bool fullscreen = false;
     // Show the 320x200 picture at a 4:3 display aspect (the PC's 5:6 pixels).
     bool tallPixels = false;
+    // Each screen pixel as this many pixels square in a screenshot.
+    int screenshotScale = 1;
 };
+
+// The options as the settings file and the command line give them.
+WindowOptions windowOptions(const WindowSettings& settings);
 
 class WindowDisplay;
 
@@ -41,13 +50,30 @@ public:
     KeyWord takeKey() override;
     void waitForInput(std::chrono::milliseconds limit) override;
     Interrupt takeInterrupt() override;
-    bool consoleRedirected() override { return redirected_; }
+    // The window always shows console output and waits for its key there:
+    // the user looks at the window, and a menu launch's standard output is
+    // a log nobody reads. writeConsole gets a copy for standard output.
+    bool consoleRedirected() override { return false; }
     void writeConsole(std::string_view bytes) override;
     void bell() override;
     void writeDiagnostic(std::string_view line) override;
     void pictureStatus(std::string_view fileName, bool unsaved) override;
 
 private:
+    // Writes to a pipe whose reader is gone (a log, the display's socket)
+    // fail instead of killing the program before it has kept the picture.
+    class BrokenPipesIgnored {
+    public:
+        BrokenPipesIgnored();
+        ~BrokenPipesIgnored();
+        BrokenPipesIgnored(const BrokenPipesIgnored&) = delete;
+        BrokenPipesIgnored& operator=(const BrokenPipesIgnored&) = delete;
+
+    private:
+        struct sigaction previous_ {};
+        bool changed_ = false;
+    };
+
     // SDL's video subsystem, started with the host and ended after every
     // other SDL object of it is gone.
     class VideoSession {
@@ -58,9 +84,12 @@ private:
         VideoSession& operator=(const VideoSession&) = delete;
         bool ready() const { return ready_; }
         const std::string& error() const { return error_; }
+        // The display is gone: SDL's own ending would talk to it.
+        void abandon() { abandoned_ = true; }
 
     private:
         bool ready_ = false;
+        bool abandoned_ = false;
         std::string error_;
     };
 
@@ -69,7 +98,8 @@ private:
     void takeEvents(int wait_ms);
     void runCommand(KeyCommand command);
     void takeSignals();
-    bool inputPending() const { return !keys_.empty() || breakPending_ || closePending_; }
+    bool inputPending() const;
+    bool displayLost() const;
     // Presents when the picture or the window changed; where names the
     // occasion for the trace.
     void presentIfStale(std::string_view where);
@@ -77,23 +107,34 @@ private:
     // error, the wall clock, so that scripts can time what the window did.
     void trace(std::string_view what, std::string_view detail) const;
     void saveScreenshot();
+    // The title for the picture's status and the latest event, once the
+    // event's time is over without it.
+    void refreshTitle();
     // The periodic look at the clock, events and signals during long work.
     void checkDuringWork();
 
     WindowOptions options_;
-    SignalWatch signals_;  // first: blocks the signals before SDL starts threads
+    BrokenPipesIgnored brokenPipes_;
+    SignalWatch signals_;  // before SDL: blocks the signals before SDL starts threads
     VideoSession video_;
     std::deque<KeyWord> keys_;
     KeyTranslator translator_{keys_};
     Bell bell_;
     std::unique_ptr<WindowDisplay> display_;
     FrameView frame_;
-    bool redirected_ = false;
+    // Standard output is a file or a pipe: console output is copied there.
+    bool copyConsole_ = false;
     bool breakPending_ = false;
     bool closePending_ = false;
+    bool endPending_ = false;
+    bool lostReported_ = false;
+    // The status line: the picture's file (UTF-8) and state, and an event.
+    std::string fileName_;
+    bool unsaved_ = false;
+    std::string event_;
+    std::chrono::steady_clock::time_point eventEnds_{};
     // ZEBO_TRACE_PRESENT=1: a line on stderr per present and per key event
     bool trace_ = false;
-    unsigned callsUntilClock_ = 1;
     std::chrono::steady_clock::time_point lastWorkCheck_{};
     std::chrono::steady_clock::time_point lastPresent_{};
     std::chrono::steady_clock::duration lastPresentCost_{};

@@ -176,6 +176,21 @@ int fittingScale(int desktopWidth, int desktopHeight, bool tallPixels) {
     return std::max(1, std::min(desktopWidth / pictureWidth, desktopHeight / baseHeight));
 }
 
+WindowPlace placeWindow(PictureRect usable, WindowFrame frame, int askedScale, bool tallPixels) {
+    const int frameWidth = frame.left + frame.right;
+    const int frameHeight = frame.top + frame.bottom;
+    const int fits =
+        fittingScale(usable.width - frameWidth, usable.height - frameHeight, tallPixels);
+    WindowPlace place;
+    place.scale = askedScale > 0 ? std::min(askedScale, fits) : fits;
+    place.shrunk = askedScale > fits;
+    const int width = pictureWidth * place.scale + frameWidth;
+    const int height = (tallPixels ? tallPictureHeight : pictureHeight) * place.scale + frameHeight;
+    place.x = usable.x + std::max(0, (usable.width - width) / 2) + frame.left;
+    place.y = usable.y + std::max(0, (usable.height - height) / 2) + frame.top;
+    return place;
+}
+
 std::array<std::uint32_t, 256> argbPalette(const std::uint8_t* palette) {
     std::array<std::uint32_t, 256> colours{};
     for (std::size_t i = 0; i < colours.size(); ++i) {

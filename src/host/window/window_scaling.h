@@ -81,6 +81,28 @@ std::vector<PictureRect> changedParts(const std::uint8_t* before, const std::uin
 // given size, and at least 1.
 int fittingScale(int desktopWidth, int desktopHeight, bool tallPixels);
 
+// The window manager's frame around the window, in pixels.
+struct WindowFrame {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+};
+
+// Where the first window goes: its scale and the top left of its inside.
+struct WindowPlace {
+    int scale = 1;
+    int x = 0;
+    int y = 0;
+    bool shrunk = false;  // the scale asked for did not fit
+};
+
+// The window at the scale asked for (0: the largest that fits), or the
+// largest that fits when that is too large, placed so that the window and
+// its frame lie centred in the desktop's usable area (the screen without
+// panels).
+WindowPlace placeWindow(PictureRect usable, WindowFrame frame, int askedScale, bool tallPixels);
+
 // A 6-bit palette component widened to 8 bits by repeating its top bits:
 // 0 gives 0, 63 gives 255, 42 gives 170, 21 gives 85.
 constexpr std::uint8_t widenComponent(std::uint8_t value) {

@@ -1,0 +1,75 @@
+// Screenshots go into a folder that other programs and users may write
+// to as well: the file is created with O_EXCL and O_NOFOLLOW, so a name
+// that is taken, even by a dangling link planted there, is never written
+// through; the next free name is taken instead.
+#include "host/window/screenshot_file.h"
+
+#include "host/snapshot.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace host::window {
+namespace {
+
+// Past this many in one second something else fills the folder.
+constexpr int maxScreenshotsPerSecond = 1000;
+
+}  // namespace
+
+std::string screenshotName(std::tm when, int n) {
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &when);
+    std::string name = std::string("zebo-") + stamp;
+    if (n > 1) {
+        name += "-" + std::to_string(n);
+    }
+    return name + ".png";
+}
+
+Screenshot saveScreenshot(const std::string& folder, FrameView frame, int scale, std::time_t now) {
+    Screenshot shot;
+    std::tm local{};
+    localtime_r(&now, &local);
+    int fd = -1;
+    for (int n = 1; n <= maxScreenshotsPerSecond; ++n) {
+        shot.path =
+            folder == "." ? screenshotName(local, n) : folder + "/" + screenshotName(local, n);
+        fd = ::open(shot.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            break;
+        }
+    }
+    if (fd < 0) {
+        shot.reason = errno == EEXIST ? "too many screenshots in one second in " + folder
+                                      : shot.path + ": " + std::strerror(errno);
+        return shot;
+    }
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        shot.reason = shot.path + ": " + std::strerror(errno);
+        ::close(fd);
+        ::unlink(shot.path.c_str());
+        return shot;
+    }
+    std::string reason;
+    bool written = writePng(file, frame, scale, reason);
+    if (std::fclose(file) != 0 && written) {
+        reason = std::strerror(errno);
+        written = false;
+    }
+    if (!written) {
+        // The name was made here a moment ago, so nothing else is lost.
+        ::unlink(shot.path.c_str());
+        shot.reason = shot.path + ": " + reason;
+        return shot;
+    }
+    shot.saved = true;
+    return shot;
+}
+
+}  // namespace host::window
