@@ -1,6 +1,7 @@
 #!/bin/bash
 # A long session in the window equals the same session in the play host.
-# `zebo --scale 2` runs under its own Xvfb while xdotool types: painting,
+# `zebo --scale 2` runs under its own Xvfb, with a window manager
+# (openbox), while xdotool types: painting,
 # a colour taken with Enter, the edges, an invert, the menu, a save (with
 # a slip mended at the prompt), a new picture, the saved picture opened
 # again, and an open of a missing file. At every snap: point of the
@@ -133,7 +134,11 @@ XDG_STATE_HOME=$work/play-state-glyphs "$zebo" --play play/glyphs.txt >/dev/null
 # ---------------------------------------------------------------------------
 # The window.
 
+# On a desktop: the window manager frames and places the window.
 start_xvfb "$work/x" -fbdir "$work/fb" || exit 1
+start_openbox "$work/openbox" || exit 1
+# Its pointer would be drawn over the window's pixels.
+xdotool mousemove 0 0
 # Read by e2e_drive_window.
 # shellcheck disable=SC2034
 E2E_PYTHON=$python E2E_HERE=$here E2E_SCREEN=$work/fb/Xvfb_screen0 E2E_SCALE=2
@@ -158,10 +163,17 @@ start_window() {
     local window
     window=$(xdotool search --pid "$ZEBO_PID" --name '^ZEBO$' | head -n 1)
     [[ -n $window ]] || fail "$name: no window titled ZEBO"
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    [[ $WIDTH == 640 && $HEIGHT == 400 ]] || fail "$name: --scale 2 gave a ${WIDTH}x$HEIGHT window"
+    # Where the window's inside is on the screen, frame or no frame.
+    local info
+    info=$(xwininfo -id "$window")
+    local x y width height
+    x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+    y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+    width=$(sed -n 's/^ *Width: *//p' <<<"$info")
+    height=$(sed -n 's/^ *Height: *//p' <<<"$info")
+    [[ $width == 640 && $height == 400 ]] || fail "$name: --scale 2 gave a ${width}x$height window"
     # shellcheck disable=SC2034
-    E2E_X=$X E2E_Y=$Y
+    E2E_X=$x E2E_Y=$y
     timeout 10 xdotool windowfocus --sync "$window" || fail "$name: cannot focus the window"
 }
 

@@ -19,10 +19,14 @@
 #include <SDL_syswm.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #endif
+
+#include <chrono>
+#include <thread>
 
 namespace host::window {
 
@@ -78,11 +82,88 @@ Display* x11Display(SDL_Window* window, Window* id) {
     return info.info.x11.display;
 }
 
+// How long a window manager may take to say how large its frame is.
+constexpr auto frameAnswerTime = std::chrono::milliseconds(500);
+constexpr auto frameLookInterval = std::chrono::milliseconds(10);
+
+// The CARDINAL[] property's first count values.
+bool cardinals(Display* display, Window window, Atom property, long* values, int count) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, count, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data) != Success) {
+        return false;
+    }
+    const bool whole =
+        data != nullptr && format == 32 && items >= static_cast<unsigned long>(count);
+    if (whole) {
+        for (int i = 0; i < count; ++i) {
+            values[i] = reinterpret_cast<long*>(data)[i];
+        }
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return whole;
+}
+
+bool windowManagerRuns(Display* display) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const bool runs =
+        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &items, &after, &data) == Success &&
+        data != nullptr && items == 1;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return runs;
+}
+
 }  // namespace
 
 int displayConnection(SDL_Window* window) {
     Display* display = x11Display(window, nullptr);
     return display != nullptr ? ConnectionNumber(display) : -1;
+}
+
+bool askFrameExtents(SDL_Window* window, FrameExtents& extents) {
+    extents = {};
+    Window id = 0;
+    Display* display = x11Display(window, &id);
+    if (display == nullptr || !windowManagerRuns(display)) {
+        return display != nullptr;
+    }
+    const Atom property = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = id;
+    request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(display);
+    const auto deadline = std::chrono::steady_clock::now() + frameAnswerTime;
+    long values[4] = {};
+    for (;;) {
+        // Left, right, top, bottom, as the window manager puts them.
+        if (cardinals(display, id, property, values, 4)) {
+            extents = {static_cast<int>(values[2]), static_cast<int>(values[0]),
+                       static_cast<int>(values[3]), static_cast<int>(values[1])};
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(frameLookInterval);
+    }
 }
 
 void DisplayWatch::watch(SDL_Window* window) {
@@ -137,6 +218,10 @@ void DisplayWatch::look(const SDL_SysWMmsg* message) {
 
 int displayConnection(SDL_Window*) {
     return -1;
+}
+bool askFrameExtents(SDL_Window*, FrameExtents& extents) {
+    extents = {};
+    return false;
 }
 void DisplayWatch::watch(SDL_Window*) {}
 void DisplayWatch::stop() {}

@@ -27,6 +27,18 @@ namespace host::window {
 // the waiting.
 int displayConnection(SDL_Window* window);
 
+// The window manager's frame around a window that is not shown yet, asked
+// of the window manager (_NET_REQUEST_FRAME_EXTENTS) so that the window can
+// be given a size that fits with its frame before anyone sees it. All 0
+// where no window manager runs; false where one runs but did not say.
+struct FrameExtents {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+};
+bool askFrameExtents(SDL_Window* window, FrameExtents& extents);
+
 class DisplayWatch {
 public:
     DisplayWatch() = default;

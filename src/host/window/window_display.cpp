@@ -93,10 +93,10 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(FrameView frame, const Window
             ? placeWindow(usable, {frameHeightGuess, frameWidthGuess / 2, 0, frameWidthGuess / 2},
                           asked, options.tallPixels)
             : WindowPlace{std::max(asked, 1), 0, 0, false};
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-    if (options.fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // A full-screen window opens shown, as SDL makes it the screen's size
+    // then; any other is placed before it is shown.
+    flags |= options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_HIDDEN;
     auto parts = std::make_unique<Parts>();
     parts->window = SDL_CreateWindow("ZEBO", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      pictureWidth * guess.scale, height * guess.scale, flags);
@@ -106,12 +106,11 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(FrameView frame, const Window
     }
     SDL_SetWindowMinimumSize(parts->window, pictureWidth, pictureHeight);
     parts->watch.watch(parts->window);
-    // Shown, the window has its frame, and the frame's size is known.
-    SDL_ShowWindow(parts->window);
-    WindowFrame border;
-    if (!options.fullscreen && usable.width > 0 &&
-        SDL_GetWindowBordersSize(parts->window, &border.top, &border.left, &border.bottom,
-                                 &border.right) == 0) {
+    // Sized to fit with its frame before it is shown; where the window
+    // manager does not say how large that is, the guess stands.
+    FrameExtents extents;
+    if (!options.fullscreen && usable.width > 0 && askFrameExtents(parts->window, extents)) {
+        const WindowFrame border{extents.top, extents.left, extents.bottom, extents.right};
         const WindowPlace place = placeWindow(usable, border, asked, options.tallPixels);
         if (place.shrunk) {
             note = "zebo: --scale " + std::to_string(options.scale) +
@@ -122,7 +121,16 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(FrameView frame, const Window
         if (place.scale != guess.scale) {
             SDL_SetWindowSize(parts->window, pictureWidth * place.scale, height * place.scale);
         }
-        SDL_SetWindowPosition(parts->window, place.x, place.y);
+        // A window manager puts the frame where the window asks to be (the
+        // window's gravity is the top left): ask for the frame's place.
+        SDL_SetWindowPosition(parts->window, place.x - border.left, place.y - border.top);
+    } else if (guess.shrunk) {
+        note = "zebo: --scale " + std::to_string(options.scale) +
+               " makes a window larger than the screen (" + std::to_string(usable.width) + " x " +
+               std::to_string(usable.height) + "); using --scale " + std::to_string(guess.scale);
+    }
+    if (!options.fullscreen) {
+        SDL_ShowWindow(parts->window);
     }
     // Drawn without waiting for the display's refresh: the host itself
     // presents at most about 60 times a second, and a present must never
