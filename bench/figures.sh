@@ -9,6 +9,7 @@
 #   peak memory of a window session         bench/memory_peak.sh
 #   edit-mode keys a second (play host)     zebo_bench, editModeKeys
 #   key event to presented frame            bench/key_latency.sh
+#   play host memory, 100 million keys      bench/script_memory.sh
 #
 # Each benchmark's own output goes to standard error as it runs; the table
 # goes to standard output. The exit status is 0 when every target is met.
@@ -126,6 +127,26 @@ if [[ -n $line ]]; then
     row "Key event to presented frame (window, 400 keys)" "< 1 ms" "$shown" "$met"
 else
     row "Key event to presented frame (window)" "< 1 ms" "—" ""
+fi
+
+# --- A key script of any size in the same memory.
+run script bash "$here/script_memory.sh" "$zebo"
+line=$(grep '^script_memory_kib=' "$work/script")
+if [[ -n $line ]]; then
+    [[ $line =~ script_memory_kib=([0-9]+)\ keys_kib=([0-9]+)\ text_kib=([0-9]+).*keys_per_second=([0-9]+) ]]
+    small=${BASH_REMATCH[1]}
+    keys=${BASH_REMATCH[2]}
+    text=${BASH_REMATCH[3]}
+    rate=${BASH_REMATCH[4]}
+    ((keys <= small + 2048 && text <= small + 2048)) && met=1 || met=0
+    shown=$(awk -v k="$keys" -v t="$text" -v s="$small" -v r="$rate" 'BEGIN {
+        printf "%.1f MB (1,000 keys: %.1f MB; a 50,000,000-character text: %.1f MB); %.2f M keys a second",
+            k * 1024 / 1e6, s * 1024 / 1e6, t * 1024 / 1e6, r / 1e6 }')
+    row "Peak memory of the play host, 100,000,000 keys from a pipe (ru_maxrss)" \
+        "≤ a 1,000-key script's + 2 MB" "$shown" "$met"
+else
+    row "Peak memory of the play host, 100,000,000 keys from a pipe" \
+        "≤ a 1,000-key script's + 2 MB" "—" ""
 fi
 
 echo "| What | Target | Measured | Result |"

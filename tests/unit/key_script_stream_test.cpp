@@ -78,8 +78,9 @@ TEST(KeyScriptStream, EventsOfAnEndlessScriptComeAsItIsRead) {
 }
 
 TEST(KeyScriptStream, AQuotedTextIsTypedAsItIsRead) {
-    // A text of 50 million characters that never closes.
-    MadeScript script("\"", "ab", 50'000'000);
+    // A text of 5 million characters that never closes (the benchmark
+    // reads one of 50 million).
+    MadeScript script("\"", "ab", 5'000'000);
     KeyScriptReader reader(script);
     ScriptEvent event;
     for (int i = 0; i < 1000; ++i) {
@@ -94,10 +95,10 @@ TEST(KeyScriptStream, AQuotedTextIsTypedAsItIsRead) {
         ++typed;
     }
     ASSERT_EQ(outcome, Outcome::error);
-    EXPECT_EQ(typed, 50'000'000u);
+    EXPECT_EQ(typed, 5'000'000u);
     const ScriptError& error = reader.error();
     EXPECT_EQ(error.line, 1u);
-    EXPECT_EQ(error.tokenLength, 50'000'001u);
+    EXPECT_EQ(error.tokenLength, 5'000'001u);
     EXPECT_LE(error.token.size(), host::play::keptTokenBytes);
     EXPECT_EQ(error.token.substr(0, 5), "\"abab");
     // It stays stopped there.
@@ -105,15 +106,16 @@ TEST(KeyScriptStream, AQuotedTextIsTypedAsItIsRead) {
 }
 
 TEST(KeyScriptStream, AHugeBareTokenIsAnErrorWithoutBeingHeld) {
-    MadeScript script("Up\n\n", "x", 50'000'000, " Down");
+    MadeScript script("Up\n\n", "x", 5'000'000, " Down");
     KeyScriptReader reader(script);
     ScriptEvent event;
     ASSERT_EQ(reader.next(event), Outcome::event);
     ASSERT_EQ(reader.next(event), Outcome::error);
     const ScriptError& error = reader.error();
     EXPECT_EQ(error.line, 3u);
-    EXPECT_EQ(error.tokenLength, 50'000'000u);
+    EXPECT_EQ(error.tokenLength, 5'000'000u);
     EXPECT_LE(error.token.size(), host::play::keptTokenBytes);
+    EXPECT_LE(script.given(), 5'000'000 + 4 + readAhead);
 }
 
 TEST(KeyScriptStream, EventsBeforeAnErrorComeAndNothingAfterIt) {
