@@ -217,8 +217,9 @@ void FileChannel::Impl::openForWriting(const std::string& path) {
     if (::fstat(existing.get(), &info) != 0) {
         run.fatalError(fs::openForWritingError(errno));
     }
-    if (info.st_nlink > 1) {
-        // A new file would take only this one of the file's names.
+    if (info.st_nlink > 1 || fs::isMountRoot(existing.get())) {
+        // A new file would take only this one of the file's names, or could
+        // not be renamed over a file mounted in place.
         startWholeInPlace();
         return;
     }

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -107,6 +108,20 @@ int renameWithoutReplacing(int fromFolder, const std::string& from, int toFolder
     }
     (void)::unlinkat(fromFolder, from.c_str(), 0);
     return 0;
+}
+
+bool isMountRoot(int fd) {
+#ifdef STATX_ATTR_MOUNT_ROOT
+    struct statx info {};
+    if (::statx(fd, "", AT_EMPTY_PATH, 0, &info) != 0) {
+        return false;
+    }
+    return (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+           (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+#else
+    (void)fd;
+    return false;
+#endif
 }
 
 int writeAll(int fd, std::string_view bytes) {

@@ -69,6 +69,10 @@ private:
 int renameWithoutReplacing(int fromFolder, const std::string& from, int toFolder,
                            const std::string& to);
 
+// Is the open file the root of a mount (a file mounted in place, which no
+// rename can replace)? False where the system cannot tell.
+bool isMountRoot(int fd);
+
 // Writes all the bytes at the descriptor's position; 0 when done, else the
 // host's error code (ENOSPC for a write that stored less than asked).
 int writeAll(int fd, std::string_view bytes);
