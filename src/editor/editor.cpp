@@ -15,7 +15,7 @@ void Editor::run() {
     try {
         keeper_.startRun();
         startUp();
-        Place place = startFile_.empty() ? Place::redrawFrame : Place::openStartFile;
+        Place place = startFile_ ? Place::openStartFile : Place::redrawFrame;
         for (;;) {
             switch (place) {
             case Place::redrawFrame:

@@ -11,6 +11,7 @@
 #include "editor/picture_keeper.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace editor {
@@ -66,7 +67,7 @@ private:
     console::Console& console_;
     EditorState state_;
     PictureKeeper keeper_{console_};
-    std::string startFile_;
+    std::optional<std::string> startFile_;
 };
 
 }  // namespace editor

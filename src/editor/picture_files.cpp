@@ -38,7 +38,7 @@ Editor::Place Editor::openStartFile() {
     at(0x0604);
     screen.locateRow(promptRow);
     at(0x0608);
-    state_.fileName = std::exchange(startFile_, {});
+    state_.fileName = *std::exchange(startFile_, std::nullopt);
     return readPictureFile();
 }
 
