@@ -198,16 +198,22 @@ std::string rescueFileName(std::time_t when, long process, int number, Departure
     localtime_r(&when, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
-    std::string name = std::string(namePrefix) + stamp + "-" + std::to_string(process);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about
+    // "-" + std::to_string(...) in optimised builds.
+    std::string name = std::string(namePrefix) + stamp;
+    name += '-';
+    name += std::to_string(process);
     if (number > 0) {
-        name += "-" + std::to_string(number);
+        name += '-';
+        name += std::to_string(number);
     }
     name += '-';
     if (how == Departure::fatal) {
         const std::string word = nameWord(report);
         name += errorWord;
         if (!word.empty()) {
-            name += "-" + word;
+            name += '-';
+            name += word;
         }
     } else {
         for (const Word& word : words) {
