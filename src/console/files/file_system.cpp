@@ -96,13 +96,16 @@ SigpipeBlock::~SigpipeBlock() {
 
 int renameWithoutReplacing(int fromFolder, const std::string& from, int toFolder,
                            const std::string& to) {
+#ifdef RENAME_NOREPLACE
     if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
     }
     if (errno != EINVAL && errno != ENOSYS) {
         return errno;
     }
-    // A file system without the flag: a hard link never replaces either.
+#endif
+    // A system or file system without the flag: a hard link never replaces
+    // either.
     if (::linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0) != 0) {
         return errno;
     }
