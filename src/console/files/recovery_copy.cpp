@@ -160,6 +160,9 @@ std::vector<std::string> recoverLeftovers() {
     if (!folder.valid()) {
         return said;  // no store yet: nothing was ever left
     }
+    // A copy killed between being named and put in place leaves its
+    // temporary name.
+    fs::removeStaleTemporaries(folder.get());
     std::vector<std::string> copies;
     std::vector<std::string> locks;
     {
