@@ -29,7 +29,8 @@ int scriptError(const ScriptError& error, const std::string& scriptName, std::os
 // Runs the editor on the events; reader, when given, is where they come
 // from, for the error that may stop the run part way.
 int play(ScriptEvents& events, const KeyScriptReader* reader, const std::string& scriptName,
-         const std::string& snapPath, std::ostream& out, std::ostream& err, SignalWatch* signals) {
+         const std::string& snapPath, std::ostream& out, std::ostream& err, SignalWatch* signals,
+         const std::optional<std::string>& startFile) {
     try {
         PlayHost host(events, out, err, signals);
         if (!snapPath.empty()) {
@@ -37,6 +38,9 @@ int play(ScriptEvents& events, const KeyScriptReader* reader, const std::string&
         }
         console::Console console(host);
         editor::Editor editor(console);
+        if (startFile) {
+            editor.openAtStart(*startFile);
+        }
         int status = exitEnded;
         try {
             editor.run();
@@ -74,11 +78,12 @@ int play(ScriptEvents& events, const KeyScriptReader* reader, const std::string&
 int runEvents(ScriptEvents& events, const std::string& scriptName, const std::string& snapPath,
               std::ostream& out, std::ostream& err) {
     return play(events, dynamic_cast<const KeyScriptReader*>(&events), scriptName, snapPath, out,
-                err, nullptr);
+                err, nullptr, std::nullopt);
 }
 
 int runScript(const std::string& scriptText, const std::string& scriptName,
-              const std::string& snapPath, std::ostream& out, std::ostream& err) {
+              const std::string& snapPath, std::ostream& out, std::ostream& err,
+              const std::optional<std::string>& startFile) {
     ScriptError error;
     TextInput check(scriptText);
     if (checkKeyScript(check, error) == ScriptEvents::Outcome::error) {
@@ -86,11 +91,11 @@ int runScript(const std::string& scriptText, const std::string& scriptName,
     }
     TextInput input(scriptText);
     KeyScriptReader reader(input);
-    return play(reader, &reader, scriptName, snapPath, out, err, nullptr);
+    return play(reader, &reader, scriptName, snapPath, out, err, nullptr, startFile);
 }
 
 int runScriptFile(const std::string& scriptPath, const std::string& snapPath, std::ostream& out,
-                  std::ostream& err) {
+                  std::ostream& err, const std::optional<std::string>& startFile) {
     const bool standardInput = scriptPath == "-";
     const std::string name = standardInput ? "standard input" : scriptPath;
     // A closed standard input is said so before anything else can open a
@@ -140,7 +145,7 @@ int runScriptFile(const std::string& scriptPath, const std::string& snapPath, st
     }
     DescriptorInput input(fd, signals.descriptor());
     KeyScriptReader reader(input);
-    return play(reader, &reader, name, snapPath, out, err, &signals);
+    return play(reader, &reader, name, snapPath, out, err, &signals, startFile);
 }
 
 }  // namespace host::play

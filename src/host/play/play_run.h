@@ -2,6 +2,7 @@
 // does it; the scenario tests call it in-process.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -16,9 +17,11 @@ inline constexpr int exitUsage = 2;         // a usage or script error
 inline constexpr int exitScriptRanOut = 3;  // the script ran out at a key wait
 
 // Runs the script's text (scriptName is for error messages only); console
-// output goes to out, messages to err. snapPath may be empty.
+// output goes to out, messages to err. snapPath may be empty. startFile,
+// when given, is opened at the start (code page 437, as typed).
 int runScript(const std::string& scriptText, const std::string& scriptName,
-              const std::string& snapPath, std::ostream& out, std::ostream& err);
+              const std::string& snapPath, std::ostream& out, std::ostream& err,
+              const std::optional<std::string>& startFile = std::nullopt);
 
 // Runs events from any source (a list made in memory, a reader that has
 // been checked already).
@@ -31,6 +34,6 @@ int runEvents(ScriptEvents& events, const std::string& scriptName, const std::st
 // read, and an error stops the run at the next key wait. SIGINT, SIGTERM
 // and SIGHUP break the run.
 int runScriptFile(const std::string& scriptPath, const std::string& snapPath, std::ostream& out,
-                  std::ostream& err);
+                  std::ostream& err, const std::optional<std::string>& startFile = std::nullopt);
 
 }  // namespace host::play
