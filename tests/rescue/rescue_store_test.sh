@@ -98,12 +98,13 @@ grep -q "kept in $home/.local/state/zebo/picture-" "$work/home.err" ||
 
 # --- kill -9 while a run waits with an unsaved picture.
 export XDG_STATE_HOME=$work/killed
-# A break at a far statement check: meanwhile the program waits for a key
-# with the picture unsaved, looking again and again.
-echo "$(keys_to 5 6) Ctrl+Break:2000000000" >"$work/wait.keys"
+# The keys come through a pipe that stays open: the program waits for a
+# key with the picture unsaved, for the next key that never comes.
+echo "$(keys_to 5 6)" >"$work/wait.keys"
 start_waiting() {
-    "$zebo" --play "$work/wait.keys" >/dev/null 2>&1 &
+    exec {feed}> >(exec "$zebo" --play - >/dev/null 2>&1)
     waiting=$!
+    cat "$work/wait.keys" >&"$feed"
     local i
     for ((i = 0; i < 200; i++)); do
         ls "$XDG_STATE_HOME/zebo/"recovery-*.txt >/dev/null 2>&1 && return 0
@@ -121,6 +122,7 @@ grep -q recovered "$work/list-live" "$work/list-live.err" &&
     fail "a run that still runs was listed as recovered: $(cat "$work/list-live")"
 kill -KILL $waiting
 wait $waiting 2>/dev/null
+exec {feed}>&-
 waiting=
 
 "$zebo" rescued >"$work/list" 2>"$work/list.err"

@@ -131,6 +131,22 @@ TEST_F(PlayHostBinary, AScriptInAPipeRunsAsItComesAndSignalsBreakIt) {
         const std::string keys = "Right Down Space snap:" + run.file("painted.raw") + "\n";
         ASSERT_EQ(::write(pipeFds[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
         EXPECT_TRUE(appears(run.file("painted.raw"), std::chrono::seconds(20)));
+        // It waits for the next key as a program waits, not inside a look
+        // for one: the recovery copy of the unsaved picture is written.
+        const auto recoveryCopy = [&run] {
+            for (const fs::path& file : filesIn(run.path() / "state" / "zebo")) {
+                if (file.filename().string().starts_with("recovery-") &&
+                    file.extension() == ".txt") {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!recoveryCopy() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(recoveryCopy());
         ::kill(zebo.pid(), signal);
         EXPECT_EQ(zebo.wait(), 0);
         ::close(pipeFds[1]);
@@ -317,6 +333,8 @@ TEST(PlayHost, RunningOutOfMemoryIsAHostFailure) {
             }
             throw std::bad_alloc();
         }
+        bool ready() override { return true; }
+        void wait(std::chrono::milliseconds) override {}
 
     private:
         int given_ = 0;

@@ -4,7 +4,9 @@
 # a key in the window, whether standard output is a terminal or a file
 # (where the same text goes as well); the key ends it with status 0.
 # SIGTERM and SIGHUP end the run at once: the unsaved picture is kept in
-# the rescue store, nothing is written, nobody is asked for a key.
+# the rescue store, nothing is written, nobody is asked for a key. A kill -9
+# while the window waits leaves the recovery copy, which the next start
+# makes a rescue file: `zebo rescued` lists it as recovered.
 #
 # Usage: break_test.sh ZEBO
 set -u
@@ -83,5 +85,22 @@ for signal in TERM HUP; do
         fail "SIG$signal: no line on standard error names the rescue"
     [[ -s $work/sig$signal.out ]] && fail "SIG$signal wrote $(od -c "$work/sig$signal.out")"
 done
+
+# --- kill -9 while the window waits with the picture unsaved.
+start_zebo killed /dev/null
+for ((i = 0; i < 100; i++)); do
+    ls "$XDG_STATE_HOME/zebo/"recovery-*.txt >/dev/null 2>&1 && break
+    sleep 0.05
+done
+copy=$(ls "$XDG_STATE_HOME/zebo/"recovery-*.txt 2>/dev/null | head -n 1)
+[[ -n $copy ]] || fail "no recovery copy while the window waited"
+cp "$copy" "$work/copy.txt"
+kill -KILL "$ZEBO_PID"
+wait "$ZEBO_PID" 2>/dev/null
+ZEBO_PID=
+"$zebo" rescued >"$work/list" 2>"$work/list.err" || fail "zebo rescued failed: $(cat "$work/list.err")"
+line=$(grep '  recovered after a crash  ' "$work/list")
+[[ -n $line ]] || fail "zebo rescued did not list the killed run's picture: $(cat "$work/list")"
+cmp -s "${line##*  }" "$work/copy.txt" || fail "the recovered picture is not the window's"
 
 echo "PASS"

@@ -5,6 +5,8 @@
 # make one screenshot however long they are held, in the pictures folder
 # that user-dirs.dirs names, never through a link planted under the next
 # name, and the title tells of it; Alt+Enter held toggles full screen once.
+# The title follows the picture: unsaved after an edit, the file's name
+# after a save, and a picture kept in the rescue store for a while.
 #
 # Usage: desktop_test.sh ZEBO PYTHON
 set -u
@@ -130,6 +132,35 @@ fullscreen || fail "Alt+Enter did not make the window full screen"
 hold alt+Return 0.2
 sleep 0.5
 fullscreen && fail "a second Alt+Enter did not end full screen"
+end_zebo
+
+# --- The title follows the picture.
+mkdir -p "$work/f"
+: >"$work/err"
+(cd "$work/f" && exec env ZEBO_TRACE_PRESENT=1 "$zebo" --scale 2 >"$work/out" 2>"$work/err") &
+ZEBO_PID=$!
+wait_for_lines "$work/err" '^zebo: presented wait ' 1 20 || fail "zebo never waited for a key"
+WINDOW=$(xdotool search --pid "$ZEBO_PID" --name '^ZEBO' | head -n 1)
+xdotool windowactivate --sync "$WINDOW"
+xdotool key space
+wait_for_title "$WINDOW" "ZEBO (unsaved)" 10 || fail "after an edit the title is $(window_title "$WINDOW")"
+xdotool key Escape Down Down space
+xdotool type --delay 12 pic.txt
+xdotool key Return
+wait_for_title "$WINDOW" "ZEBO - pic.txt" 10 || fail "after a save the title is $(window_title "$WINDOW")"
+[[ -f $work/f/pic.txt ]] || fail "the save wrote no pic.txt"
+xdotool key Right space
+wait_for_title "$WINDOW" "ZEBO - pic.txt (unsaved)" 10 ||
+    fail "after an edit of the saved picture the title is $(window_title "$WINDOW")"
+# NOVO: the unsaved picture goes to the rescue store, and the title says so.
+xdotool key Escape Up Up space
+for ((i = 0; i < 200; i++)); do
+    [[ $(window_title "$WINDOW") == *" - the unsaved picture was kept in $XDG_STATE_HOME/zebo/picture-"* ]] &&
+        break
+    sleep 0.05
+done
+[[ $(window_title "$WINDOW") == *" - the unsaved picture was kept in $XDG_STATE_HOME/zebo/picture-"* ]] ||
+    fail "after NOVO the title is $(window_title "$WINDOW")"
 end_zebo
 
 echo "PASS"

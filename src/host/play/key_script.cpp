@@ -10,6 +10,7 @@
 #include "host/play/script_words.h"
 #include "host/printable_text.h"
 
+#include <cstring>
 #include <optional>
 
 namespace host::play {
@@ -81,6 +82,78 @@ void KeyScriptReader::refill() {
     case ScriptInput::Status::interrupted:
         final_ = Outcome::interrupted;
         throw Stop{};
+    }
+}
+
+bool KeyScriptReader::readMore() {
+    if (at_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + at_, size_ - at_);
+        size_ -= at_;
+        at_ = 0;
+    }
+    if (size_ == buffer_.size()) {
+        return false;  // a buffer of one token: the parser takes it as it comes
+    }
+    const ScriptInput::Result result = input_.read(buffer_.data() + size_, buffer_.size() - size_);
+    switch (result.status) {
+    case ScriptInput::Status::data:
+        size_ += result.size;
+        return true;
+    case ScriptInput::Status::end:
+        inputEnded_ = true;
+        return false;
+    case ScriptInput::Status::failed:
+    case ScriptInput::Status::interrupted:
+        // The parser meets the same when it reads on.
+        return false;
+    }
+    return false;
+}
+
+bool KeyScriptReader::holdsNextEvent() const {
+    std::size_t i = at_;
+    if (inText_) {
+        return i < size_;
+    }
+    for (;;) {
+        while (i < size_ && isSeparator(buffer_[i])) {
+            ++i;
+        }
+        if (i == size_) {
+            return false;
+        }
+        if (buffer_[i] == '#') {
+            while (i < size_ && buffer_[i] != '\n') {
+                ++i;
+            }
+            if (i == size_) {
+                return false;
+            }
+            continue;
+        }
+        if (buffer_[i] == '"') {
+            return i + 1 < size_;
+        }
+        while (i < size_ && !isSeparator(buffer_[i])) {
+            ++i;
+        }
+        return i < size_;
+    }
+}
+
+bool KeyScriptReader::ready() {
+    for (;;) {
+        if (final_ != Outcome::event || inputEnded_ || holdsNextEvent()) {
+            return true;
+        }
+        if (!input_.ready()) {
+            return false;  // nothing for now
+        }
+        if (!readMore()) {
+            // The read ended the script, failed or was interrupted, or one
+            // token fills the buffer: the parser finds it at once.
+            return true;
+        }
     }
 }
 

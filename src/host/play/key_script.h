@@ -10,6 +10,7 @@
 #include "host/play/script_input.h"
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -64,13 +65,21 @@ public:
         interrupted,  // a signal came while the script was read
     };
     virtual ~ScriptEvents() = default;
+    // The next outcome; it may wait for the script to come.
     virtual Outcome next(ScriptEvent& event) = 0;
+    // Would next() give its outcome without waiting for the script (which
+    // a writer may still be putting into a pipe)?
+    virtual bool ready() = 0;
+    // Waits until it would, or limit has passed.
+    virtual void wait(std::chrono::milliseconds limit) = 0;
 };
 
 class EventList final : public ScriptEvents {
 public:
     explicit EventList(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
     Outcome next(ScriptEvent& event) override;
+    bool ready() override { return true; }
+    void wait(std::chrono::milliseconds) override {}
 
 private:
     std::vector<ScriptEvent> events_;
@@ -86,6 +95,10 @@ public:
     // After an error, an interruption or the end, every later call gives
     // the same outcome again.
     Outcome next(ScriptEvent& event) override;
+    // Takes in what the input has for now, without waiting, and says
+    // whether the next event (or the end) is all there.
+    bool ready() override;
+    void wait(std::chrono::milliseconds limit) override { input_.wait(limit); }
     // Did next() give Outcome::error? Then error() says what it was.
     bool hasError() const { return final_ == Outcome::error; }
     const ScriptError& error() const { return error_; }
@@ -96,6 +109,11 @@ private:
     int peek();  // the next byte, or -1 at the end of the script
     void take();
     void refill();
+    // Appends what one read gives to the bytes not yet parsed; false when
+    // the read ended the script (its end, a failure, a signal).
+    bool readMore();
+    // Do the bytes not yet parsed hold the whole of the next event?
+    bool holdsNextEvent() const;
     // The token so far, kept for its error message.
     void echo(char c);
     Outcome fail(std::string message);

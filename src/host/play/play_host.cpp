@@ -77,9 +77,14 @@ bool PlayHost::openDisplay(FrameView frame, std::string&) {
 
 void PlayHost::closeDisplay() {}
 
+bool PlayHost::nextKnown() {
+    return ahead_ || scriptDone_ || events_->ready();
+}
+
 bool PlayHost::keyWaiting() {
-    // Keys behind a pending break, a Ctrl+Break:N or a snap wait their turn.
-    if (breakPending_ || checksUntilBreak_ != 0) {
+    // Keys behind a pending break, a Ctrl+Break:N or a snap wait their turn;
+    // a key still on its way through a pipe is not waiting yet.
+    if (breakPending_ || checksUntilBreak_ != 0 || !nextKnown()) {
         return false;
     }
     const ScriptEvent* next = peek();
@@ -92,16 +97,19 @@ KeyWord PlayHost::takeKey() {
     }
     const KeyWord word = ahead_->key;
     consume();
-    // A Ctrl+Break:N right behind this key starts counting at once.
-    if (const ScriptEvent* next = peek(); next != nullptr && next->kind == Kind::breakAfter) {
-        checksUntilBreak_ = next->count;
-        consume();
+    // A Ctrl+Break:N right behind this key starts counting at once (when
+    // it has come; one that comes later through a pipe counts from then).
+    if (nextKnown()) {
+        if (const ScriptEvent* next = peek(); next != nullptr && next->kind == Kind::breakAfter) {
+            checksUntilBreak_ = next->count;
+            consume();
+        }
     }
     return word;
 }
 
 void PlayHost::takeWaitTokens() {
-    while (!breakPending_ && checksUntilBreak_ == 0) {
+    while (!breakPending_ && checksUntilBreak_ == 0 && nextKnown()) {
         const ScriptEvent* event = peek();
         if (event == nullptr || event->kind == Kind::key) {
             return;
@@ -124,13 +132,22 @@ void PlayHost::takeWaitTokens() {
     }
 }
 
-void PlayHost::waitForInput(std::chrono::milliseconds) {
-    // No time passes in a script: the limit changes nothing.
+void PlayHost::waitForInput(std::chrono::milliseconds limit) {
     if (breakPending_ || checksUntilBreak_ != 0) {
         return;  // the next statement check acts, or goes on counting
     }
     takeWaitTokens();
-    if (!breakPending_ && checksUntilBreak_ == 0 && peek() == nullptr && !breakPending_) {
+    if (breakPending_ || checksUntilBreak_ != 0) {
+        return;
+    }
+    if (!nextKnown()) {
+        // The script is still being written into a pipe: wait for it (or
+        // a signal), but no longer than the program asked. A script that
+        // is all there waits for nothing: no time passes in it.
+        events_->wait(limit);
+        return;
+    }
+    if (peek() == nullptr && !breakPending_) {
         ranOut_ = true;
         // The screen of this wait, as a snap: here would take it: with the
         // line editor's cursor mark and everything else the end sequence

@@ -54,6 +54,8 @@ public:
 
 private:
     void start();
+    // Is the next event (or the script's end) known without waiting?
+    bool nextKnown();
     // The next event of the script, read ahead; nothing at its end.
     const ScriptEvent* peek();
     void consume() { ahead_.reset(); }

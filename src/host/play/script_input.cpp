@@ -23,6 +23,38 @@ ScriptInput::Result TextInput::read(char* buffer, std::size_t capacity) {
     return {Status::data, size};
 }
 
+namespace {
+
+// Waits up to timeout_ms (-1: no limit) for the descriptor or the signals;
+// true when either has something.
+bool waitFor(int fd, int signals, int timeout_ms) {
+    pollfd watched[] = {{fd, POLLIN, 0}, {signals, POLLIN, 0}};
+    const nfds_t count = signals >= 0 ? 2 : 1;
+    for (;;) {
+        const int ready = poll(watched, count, timeout_ms);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        // An error of poll itself: the read says what it is.
+        return ready != 0;
+    }
+}
+
+}  // namespace
+
+bool DescriptorInput::ready() {
+    return waitFor(fd_, signals_, 0);
+}
+
+void DescriptorInput::wait(std::chrono::milliseconds limit) {
+    int timeout_ms = -1;
+    if (limit != std::chrono::milliseconds::max()) {
+        timeout_ms = static_cast<int>(std::min<std::chrono::milliseconds::rep>(
+            std::max<std::chrono::milliseconds::rep>(limit.count(), 0), 60'000));
+    }
+    waitFor(fd_, signals_, timeout_ms);
+}
+
 ScriptInput::Result DescriptorInput::read(char* buffer, std::size_t capacity) {
     for (;;) {
         if (signals_ >= 0) {

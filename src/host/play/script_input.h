@@ -5,6 +5,7 @@
 // still being written into a pipe.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -29,6 +30,11 @@ public:
     virtual Result read(char* buffer, std::size_t capacity) = 0;
     // Why the last read failed, as the system says it.
     virtual std::string failure() const = 0;
+    // Would a read return at once (bytes, the end, a failure or a signal)?
+    // What is in memory always would.
+    virtual bool ready() { return true; }
+    // Blocks until a read would return at once, or limit has passed.
+    virtual void wait(std::chrono::milliseconds /*limit*/) {}
 };
 
 // A script held in memory.
@@ -50,6 +56,8 @@ public:
     DescriptorInput(int fd, int signals) : fd_(fd), signals_(signals) {}
     Result read(char* buffer, std::size_t capacity) override;
     std::string failure() const override { return failure_; }
+    bool ready() override;
+    void wait(std::chrono::milliseconds limit) override;
 
 private:
     int fd_;
