@@ -155,6 +155,43 @@ TEST_F(PlayHostBinary, AScriptInAPipeRunsAsItComesAndSignalsBreakIt) {
     }
 }
 
+TEST_F(PlayHostBinary, ASignalDuringSavesBreaksThemCleanly) {
+    // Three hundred saves one after another: signals sent at different
+    // moments land in the middle of a save walk as often as not. Each must
+    // end the run as a break and leave the picture file old or new, whole,
+    // and no temporary file beside it.
+    const fs::path folder = dir.path() / "pictures";
+    fs::create_directories(folder);
+    const std::string name = (folder / "pic.txt").string();
+    writeFile(dir.file("saves.txt"), "Space " + repeat(saveKeys(name), 300));
+    Cells painted(400, 0);
+    painted[0] = 15;
+    const std::string saved = savedFile(painted);
+    int delay_ms = 0;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGTERM, SIGINT, SIGHUP}) {
+        for (int round = 0; round < 3; ++round, delay_ms += 2) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + " " + std::to_string(delay_ms) +
+                         " ms after the first save");
+            fs::remove(name);
+            const int input = ::open("/dev/null", O_RDONLY);
+            ZeboProcess zebo(dir, {"--play", dir.file("saves.txt")}, input);
+            ::close(input);
+            // Signals before the program runs are the system's to act on.
+            ASSERT_TRUE(appears(name, std::chrono::seconds(20)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+            ::kill(zebo.pid(), signal);
+            EXPECT_EQ(zebo.wait(), 0);
+            EXPECT_EQ(zebo.out(), "*Break*") << zebo.err();
+            for (const fs::path& file : filesIn(folder)) {
+                EXPECT_EQ(file, folder / "pic.txt") << "left behind";
+            }
+            if (fs::exists(name)) {
+                EXPECT_EQ(readFile(name), saved);
+            }
+        }
+    }
+}
+
 TEST_F(PlayHostBinary, AScriptThatCannotBeReadIsAScriptError) {
     struct Case {
         const char* name;

@@ -75,7 +75,7 @@ fits_with_frame
 end_zebo
 start_zebo --scale 16
 fits_with_frame
-grep -qE '^zebo: --scale 16 makes a window larger than the screen .*; using --scale [0-9]+$' \
+grep -qE '^zebo: scale 16 makes a window larger than the screen .*; using scale [0-9]+$' \
     "$work/err" || fail "--scale 16 was not said to be too large"
 end_zebo
 

@@ -106,6 +106,13 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(FrameView frame, const Window
     }
     SDL_SetWindowMinimumSize(parts->window, pictureWidth, pictureHeight);
     parts->watch.watch(parts->window);
+    // The scale asked for (by --scale or the settings file) is too large.
+    const auto tooLarge = [&](int taken) {
+        note = "zebo: scale " + std::to_string(options.scale) +
+               " makes a window larger than the screen (" + std::to_string(usable.width) + " x " +
+               std::to_string(usable.height) + " with the window's frame); using scale " +
+               std::to_string(taken);
+    };
     // Sized to fit with its frame before it is shown; where the window
     // manager does not say how large that is, the guess stands.
     FrameExtents extents;
@@ -113,10 +120,7 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(FrameView frame, const Window
         const WindowFrame border{extents.top, extents.left, extents.bottom, extents.right};
         const WindowPlace place = placeWindow(usable, border, asked, options.tallPixels);
         if (place.shrunk) {
-            note = "zebo: --scale " + std::to_string(options.scale) +
-                   " makes a window larger than the screen (" + std::to_string(usable.width) +
-                   " x " + std::to_string(usable.height) + " with its frame); using --scale " +
-                   std::to_string(place.scale);
+            tooLarge(place.scale);
         }
         if (place.scale != guess.scale) {
             SDL_SetWindowSize(parts->window, pictureWidth * place.scale, height * place.scale);
@@ -124,10 +128,8 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(FrameView frame, const Window
         // A window manager puts the frame where the window asks to be (the
         // window's gravity is the top left): ask for the frame's place.
         SDL_SetWindowPosition(parts->window, place.x - border.left, place.y - border.top);
-    } else if (guess.shrunk) {
-        note = "zebo: --scale " + std::to_string(options.scale) +
-               " makes a window larger than the screen (" + std::to_string(usable.width) + " x " +
-               std::to_string(usable.height) + "); using --scale " + std::to_string(guess.scale);
+    } else if (guess.shrunk && !options.fullscreen) {
+        tooLarge(guess.scale);
     }
     if (!options.fullscreen) {
         SDL_ShowWindow(parts->window);
