@@ -25,7 +25,12 @@ std::string_view trimmed(std::string_view text) {
 }
 
 std::string quoted(std::string_view text) {
-    return "\"" + printableText(text) + "\"";
+    // Appended, not "\"" + text: GCC 12 warns falsely about the
+    // insertion at the start in an optimised build.
+    std::string out = "\"";
+    out += printableText(text);
+    out += '"';
+    return out;
 }
 
 std::optional<int> scaleValue(std::string_view text) {

@@ -26,7 +26,8 @@ std::string screenshotName(std::tm when, int n) {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &when);
     std::string name = std::string("zebo-") + stamp;
     if (n > 1) {
-        name += "-" + std::to_string(n);
+        name += '-';
+        name += std::to_string(n);
     }
     return name + ".png";
 }
