@@ -92,6 +92,7 @@ struct FileChannel::Impl final : BlockSource {
     fs::Descriptor fd;
     bool pollable = false;    // a pipe or device: non-blocking, waits in slices
     bool cutPending = false;  // in place, regular: the old content still there
+    bool durable = true;      // replacing: sync the new file and its directory
     std::string target;       // replacing: the file that the new one replaces
     std::string temporary;    // replacing: the new file
     std::array<std::uint8_t, transferSize> buffer{};
@@ -307,7 +308,7 @@ void FileChannel::Impl::append(std::string_view bytes) {
 
 void FileChannel::Impl::finishReplacing() {
     flush();
-    if (::fsync(fd.get()) != 0 && errno != EINVAL) {
+    if (durable && ::fsync(fd.get()) != 0 && errno != EINVAL) {
         failWrite(fs::writeError(errno));
     }
     if (int code = fd.reset(); code != 0) {
@@ -316,7 +317,9 @@ void FileChannel::Impl::finishReplacing() {
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         failWrite(fs::replaceError(errno));
     }
-    syncDirectory(parentDirectory(target));
+    if (durable) {
+        syncDirectory(parentDirectory(target));
+    }
     temporary.clear();
     target.clear();
     way = Way::closed;
@@ -358,6 +361,13 @@ void FileChannel::openFile(std::string_view name, FileMode mode) {
     if (host.error != 0) {
         run_.fatalError(host.error);
     }
+    openHostPath(host.path, mode);
+}
+
+void FileChannel::openHostPath(const std::string& path, FileMode mode) {
+    if (path.empty()) {
+        run_.fatalError(error::badFileNameOrNumber);
+    }
     if (isOpen()) {
         // Channel 1 is taken: a bad file number.
         run_.fatalError(error::badFileNameOrNumber);
@@ -365,10 +375,14 @@ void FileChannel::openFile(std::string_view name, FileMode mode) {
     impl_->count = 0;
     impl_->scanner.reset();
     if (mode == FileMode::reading) {
-        impl_->openForReading(host.path);
+        impl_->openForReading(path);
     } else {
-        impl_->openForWriting(host.path);
+        impl_->openForWriting(path);
     }
+}
+
+void FileChannel::setDurable(bool durable) {
+    impl_->durable = durable;
 }
 
 void FileChannel::writeText(std::string_view text) {
