@@ -3,6 +3,7 @@
 #include "host/command_line.h"
 
 #include "host/snapshot.h"
+#include "picture_tools/tool_help.h"
 
 #include <charconv>
 
@@ -22,6 +23,7 @@ CommandLine usageError(std::string message) {
 std::string usageText() {
     return "Usage: zebo [--scale N] [--fullscreen] [--aspect 4:3|1:1]\n"
            "       zebo --play SCRIPT [--snap FILE]\n"
+           "       zebo convert|check|palette|sheet|slice ...\n"
            "\n"
            "A full-screen sprite editor for the 320 x 200 display with 256 colours.\n"
            "\n"
@@ -39,7 +41,9 @@ std::string usageText() {
            "  --version       show the version\n"
            "\n"
            "Exit status with --play: 0 when the program ended, 3 when the script ran out,\n"
-           "2 for a usage or script error, 1 when a snapshot could not be written.\n";
+           "2 for a usage or script error, 1 when a snapshot could not be written.\n"
+           "\n" +
+           std::string(picture_tools::toolsSummary());
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
