@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -94,6 +95,19 @@ TEST(Check, ReportsEachFileAsTheEditorWouldOpenIt) {
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.status, c.status);
     }
+}
+
+TEST(Check, TheMendItGivesForBareLineFeedsRestoresTheSavedFile) {
+    ScratchDir dir;
+    const std::string name = dir.file("unix.txt");
+    const std::string saved = savedFile(Cells(400, 3));
+    writeFile(name, withoutCarriageReturns(saved));
+    const std::string out = runTool({"check", name}).out;
+    const std::string mend = "sed -i 's/\\r*$/\\r/' " + name;
+    ASSERT_NE(out.find(mend), std::string::npos) << out;
+    ASSERT_EQ(std::system(mend.c_str()), 0);
+    EXPECT_EQ(readFile(name), saved);
+    EXPECT_EQ(runTool({"check", name}).out, name + ": ok\n");
 }
 
 TEST(Check, FilesThatCannotBeOpenedGetTheEditorsReport) {
