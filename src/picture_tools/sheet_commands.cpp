@@ -122,7 +122,7 @@ int sliceCommand(const std::vector<std::string>& arguments, std::ostream& out, s
     try {
         const InputFile input = openInput(sheetName, interrupts);
         if (input.kind != InputKind::png) {
-            throw ToolError("is not a PNG");
+            throw ToolError("not a PNG file");
         }
         Approximation approximation;
         pictures = readPngSheet(input.path, scale, choice, interrupts, approximation);
