@@ -222,7 +222,9 @@ void FileChannel::Impl::openForWriting(const std::string& path) {
     // Best effort: the owner and group of the old file, then its permission
     // bits (a change of owner may clear some of them).
     if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
-        (void)::fchown(created.descriptor.get(), info.st_uid, info.st_gid);
+        if (::fchown(created.descriptor.get(), info.st_uid, info.st_gid) != 0) {
+            // Kept as far as the user may: the new file stays the user's.
+        }
     }
     (void)::fchmod(created.descriptor.get(), info.st_mode & 0777);
     startReplacing(std::move(created), realPath);

@@ -71,7 +71,10 @@ RescueResult storeRescue(std::string_view contents) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path = directory + "/picture-" + stamp;
         if (attempt > 0) {
-            path += "-" + std::to_string(attempt);
+            // Appended piece by piece: GCC 12 warns falsely (-Wrestrict)
+            // about "-" + std::to_string(...) in optimised builds.
+            path += '-';
+            path += std::to_string(attempt);
         }
         path += ".txt";
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
