@@ -99,7 +99,11 @@ std::optional<PaletteFormat> paletteFormatByName(std::string_view name) {
 
 std::optional<PaletteFormat> paletteFormatOfPath(const std::string& path) {
     for (const auto& [name, format] : paletteFormats) {
-        if (hasExtension(path, "." + std::string(name))) {
+        // Built piece by piece: GCC 12 warns falsely (-Wrestrict) about
+        // "." + std::string(...) in optimised builds.
+        std::string extension = ".";
+        extension += name;
+        if (hasExtension(path, extension)) {
             return format;
         }
     }

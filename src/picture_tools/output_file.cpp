@@ -94,7 +94,9 @@ void replaceFile(const std::string& target, const struct stat* old, std::string_
         // Best effort, as a save does: the owner and group of the old file,
         // then its permission bits.
         if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) {
-            (void)::fchown(created.fd(), old->st_uid, old->st_gid);
+            if (::fchown(created.fd(), old->st_uid, old->st_gid) != 0) {
+                // Kept as far as the user may: the new file stays the user's.
+            }
         }
         (void)::fchmod(created.fd(), old->st_mode & 0777);
     }
