@@ -49,10 +49,11 @@ int scaleOption(const ParsedOptions& options) {
 
 // No output may be one of the inputs, nor may two outputs be one file.
 void checkOutputs(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs) {
+    FileIdentities identities;
     std::set<std::string> taken;
     for (const std::string& input : inputs) {
         if (input != standardStream) {
-            taken.insert(fileIdentity(input));
+            taken.insert(identities.of(input));
         }
     }
     std::map<std::string, std::string> written;
@@ -60,7 +61,7 @@ void checkOutputs(const std::vector<std::string>& inputs, const std::vector<std:
         if (output == standardStream) {
             continue;
         }
-        const std::string identity = fileIdentity(output);
+        const std::string identity = identities.of(output);
         if (taken.count(identity) != 0) {
             throw UsageError{"the output " + output + " is one of the inputs"};
         }

@@ -185,15 +185,27 @@ void writeOutput(const std::string& path, std::string_view bytes, bool durable,
     replaceFile(real ? std::string(real.get()) : path, &info, bytes, durable);
 }
 
-std::string fileIdentity(const std::string& path) {
+std::string FileIdentities::of(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
         return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
     }
-    std::error_code ignored;
-    return "path " + std::filesystem::weakly_canonical(std::filesystem::absolute(path), ignored)
-                         .lexically_normal()
-                         .string();
+    auto resolved = [](const std::string& name) {
+        std::error_code ignored;
+        return std::filesystem::weakly_canonical(std::filesystem::absolute(name), ignored)
+            .lexically_normal()
+            .string();
+    };
+    const std::string last = console::lastPart(path);
+    if (last.empty() || last == "." || last == "..") {
+        return "path " + resolved(path);
+    }
+    const std::string parent = console::parentDirectory(path);
+    auto found = directories_.find(parent);
+    if (found == directories_.end()) {
+        found = directories_.emplace(parent, resolved(parent)).first;
+    }
+    return "path " + found->second + "/" + last;
 }
 
 }  // namespace picture_tools

@@ -6,6 +6,7 @@
 
 #include "host/interrupt.h"
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -27,9 +28,17 @@ void writeOutput(const std::string& path, std::string_view bytes, bool durable,
 // Throws ToolError or Interrupted.
 void writeAll(int fd, std::string_view bytes, host::InterruptSource& interrupts);
 
-// What a path names, for telling whether two paths are the same file: the
+// What paths name, for telling whether two paths are the same file: the
 // device and inode of a file that exists (through links, and for hard
-// links), else the absolute path with "." and ".." resolved.
-std::string fileIdentity(const std::string& path);
+// links), else the absolute path with "." and ".." and links resolved. The
+// directories of the paths are resolved once each, since a batch names
+// thousands of files in a few directories.
+class FileIdentities {
+public:
+    std::string of(const std::string& path);
+
+private:
+    std::map<std::string, std::string> directories_;  // as named: resolved
+};
 
 }  // namespace picture_tools
