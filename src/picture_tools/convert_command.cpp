@@ -109,6 +109,7 @@ int convertCommand(const std::vector<std::string>& arguments, std::ostream& out,
     }
     const std::vector<std::string>& names = options.names;
     const bool batch = options.has("-o") || (to && names.size() != 2);
+    const std::string directory = options.has("-o") ? options.value("-o") : ".";
     std::vector<ConversionJob> jobs;
     if (batch) {
         if (!to) {
@@ -117,7 +118,6 @@ int convertCommand(const std::vector<std::string>& arguments, std::ostream& out,
         if (names.empty()) {
             throw UsageError{"no input given"};
         }
-        const std::string directory = options.has("-o") ? options.value("-o") : ".";
         if (directory.empty() || directory == standardStream) {
             throw UsageError{"-o takes a directory"};
         }
@@ -161,9 +161,9 @@ int convertCommand(const std::vector<std::string>& arguments, std::ostream& out,
         // them durable to the file system's own time.
         settings.durable = false;
         try {
-            makeDirectory(options.has("-o") ? options.value("-o") : ".");
+            makeDirectory(directory);
         } catch (const ToolError& error) {
-            err << "zebo: " << options.value("-o") << ": " << error.what() << '\n';
+            err << "zebo: " << directory << ": " << error.what() << '\n';
             return exitInputFailed;
         }
     }

@@ -186,6 +186,11 @@ TEST(BadOutput, AnOutputThatCannotBeWrittenFailsAndLeavesNothing) {
         runTool({"convert", "--to", "picture", dir.file("p.txt"), "/dev/full"});
     EXPECT_EQ(fullPicture.err, "zebo: /dev/full: Disk full\n");
 
+    const ToolResult noDirectory =
+        runTool({"convert", "--to", "png", "-o", "/dev/null/png", dir.file("p.txt")});
+    EXPECT_EQ(noDirectory.status, 1);
+    EXPECT_EQ(noDirectory.err, "zebo: /dev/null/png: Not a directory\n");
+
     const ToolResult locked =
         runZebo({"convert", dir.file("p.txt"), dir.file("locked/p.png")}, nobody);
     EXPECT_EQ(locked.status, 1);
