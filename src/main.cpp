@@ -7,6 +7,7 @@
 #include "host/rescued_pictures.h"
 #include "host/settings_file.h"
 #include "host/window/window_host.h"
+#include "picture_tools/tools.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -37,6 +38,11 @@ int runWindow(const host::CommandLine& line, const std::optional<std::string>& s
 
 int run(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    if (argc >= 2 && picture_tools::isToolName(argv[1])) {
+        // The picture tools: no host, no display.
+        return picture_tools::runTool(std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                                      std::cerr);
+    }
     const host::CommandLine line =
         host::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.action) {

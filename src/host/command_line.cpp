@@ -3,6 +3,7 @@
 #include "host/command_line.h"
 
 #include "host/snapshot.h"
+#include "picture_tools/tool_help.h"
 
 #include <algorithm>
 #include <charconv>
@@ -42,6 +43,7 @@ std::string usageText() {
            "            [--screenshot-scale N] [PICTURE | --recover]\n"
            "       zebo --play SCRIPT [--snap FILE] [PICTURE | --recover]\n"
            "       zebo rescued\n"
+           "       zebo convert|check|palette|sheet|slice ...\n"
            "\n"
            "A full-screen sprite editor for the 320 x 200 display with 256 colours.\n"
            "\n"
@@ -72,7 +74,9 @@ std::string usageText() {
            "\n"
            "Exit status with --play: 0 when the program ended, 3 when the script ran out,\n"
            "2 for a usage or script error, 1 when the host failed (a snapshot could not be\n"
-           "written, no memory).\n";
+           "written, no memory).\n"
+           "\n" +
+           std::string(picture_tools::toolsSummary());
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {

@@ -2,15 +2,15 @@
 // README's picture: an indexed PNG that carries the palette, or raw bytes.
 #include "host/snapshot.h"
 
+#include "picture_tools/png_output.h"
+
 #include <fcntl.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <string>
 
 namespace host {
 
@@ -115,45 +115,25 @@ bool writeReplacing(const std::string& path, const struct stat* old, FrameView f
 }  // namespace
 
 bool writePng(std::FILE* file, FrameView frame, int scale, std::string& reason) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        reason = "out of memory";
+    std::string bytes;
+    try {
+        picture_tools::IndexedImage image;
+        image.width = width * scale;
+        image.height = height * scale;
+        image.palette = frame.palette;
+        image.fillRow = [&](int y, std::uint8_t* row) {
+            const std::uint8_t* source = frame.pixels + (y / scale) * width;
+            for (int x = 0; x < width * scale; ++x) {
+                row[x] = source[x / scale];
+            }
+        };
+        bytes = picture_tools::encodeIndexedPng(image);
+    } catch (const picture_tools::ToolError& error) {
+        reason = error.what();
         return false;
     }
-    std::array<png_color, 256> palette{};
-    for (int i = 0; i < 256; ++i) {
-        // 6-bit components widened to 8 bits: 63 becomes 255.
-        auto widen = [](std::uint8_t v) { return static_cast<png_byte>((v << 2) | (v >> 4)); };
-        palette[i] = {widen(frame.palette[i * 3]), widen(frame.palette[i * 3 + 1]),
-                      widen(frame.palette[i * 3 + 2])};
-    }
-    // One enlarged row, made before libpng may jump out of this function.
-    std::vector<png_byte> row(static_cast<std::size_t>(width * scale));
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        reason = errno != 0 ? systemError(errno) : "the PNG could not be made";
-        return false;
-    }
-    errno = 0;
-    png_init_io(png, file);
-    png_set_IHDR(png, info, width * scale, height * scale, 8, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, palette.data(), 256);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* source = frame.pixels + y * width;
-        for (int x = 0; x < width * scale; ++x) {
-            row[static_cast<std::size_t>(x)] = source[x / scale];
-        }
-        for (int copy = 0; copy < scale; ++copy) {
-            png_write_row(png, row.data());
-        }
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    if (std::fflush(file) != 0 || std::ferror(file)) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+        std::fflush(file) != 0) {
         reason = systemError(errno);
         return false;
     }
