@@ -14,7 +14,10 @@ const named = {
   End: 'End',
   Del: 'Delete',
   Ins: 'Insert',
+  PgUp: 'PageUp',
+  PgDn: 'PageDown',
 };
+for (let n = 1; n <= 12; n++) named[`F${n}`] = `F${n}`;
 
 export async function pressToken(page, token) {
   if (token === 'Ctrl+Break') {
