@@ -5,7 +5,7 @@
 # target runs for a short while.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/tools/bootstrap.sh" --test
+"$top/tools/bootstrap.sh" --test --web
 jobs=$(nproc)
 werror=OFF
 if [[ "${CI:-}" == "true" ]]; then werror=ON; fi
@@ -19,6 +19,13 @@ build() {  # build DIR [cmake options...]
 
 build "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir "$top/build-test" -j"$jobs" --output-on-failure
+
+# The web page: the tests in WebAssembly under node, and the page in
+# Chromium against the play host just built.
+emcmake cmake -S "$top" -B "$top/build-test-web" -DZEBO_WERROR=$werror -DCMAKE_BUILD_TYPE=Release \
+  -DZEBO_PLAY_HOST="$top/build-test/zebo" -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
+cmake --build "$top/build-test-web" -j"$jobs"
+ctest --test-dir "$top/build-test-web" -j"$jobs" --output-on-failure
 
 if [[ "${CI:-}" == "true" ]]; then
   build "$top/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DZEBO_SANITIZE=ON -DZEBO_BENCH=OFF
