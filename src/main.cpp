@@ -4,16 +4,18 @@
 #include "editor/editor.h"
 #include "host/command_line.h"
 #include "host/play/play_run.h"
+#include "host/rescued_pictures.h"
 #include "host/window/window_host.h"
 
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-int runWindow(const host::CommandLine& line) {
+int runWindow(const host::CommandLine& line, const std::optional<std::string>& startFile) {
     host::window::WindowOptions options;
     options.scale = line.scale;
     options.fullscreen = line.fullscreen;
@@ -21,6 +23,9 @@ int runWindow(const host::CommandLine& line) {
     host::window::WindowHost host(options);
     console::Console console(host);
     editor::Editor editor(console);
+    if (startFile) {
+        editor.openAtStart(*startFile);
+    }
     try {
         editor.run();
     } catch (const console::RunEnd& end) {
@@ -42,12 +47,29 @@ int run(int argc, char** argv) {
     case host::CommandLine::Action::usageError:
         std::cerr << "zebo: " << line.error << "\nTry 'zebo --help'.\n";
         return host::play::exitUsage;
+    case host::CommandLine::Action::rescued:
+        return host::listRescuedPictures(std::cout, std::cerr);
     case host::CommandLine::Action::play:
-        return host::play::runScriptFile(line.script, line.snap, std::cout, std::cerr);
     case host::CommandLine::Action::window:
         break;
     }
-    return runWindow(line);
+    // The picture to start with, as the prompt would take its name.
+    std::optional<std::string> startFile;
+    if (line.recover) {
+        startFile = host::newestRescuedPicture(std::cerr);
+        if (!startFile) {
+            return 1;
+        }
+    } else if (line.file) {
+        startFile = host::typedName(*line.file, std::cerr);
+        if (!startFile) {
+            return host::play::exitUsage;
+        }
+    }
+    if (line.action == host::CommandLine::Action::play) {
+        return host::play::runScriptFile(line.script, line.snap, std::cout, std::cerr, startFile);
+    }
+    return runWindow(line, startFile);
 }
 
 }  // namespace

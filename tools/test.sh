@@ -5,7 +5,7 @@
 # target runs for a short while.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/tools/bootstrap.sh" --test --web
+"$top/tools/bootstrap.sh" --test --package --web
 jobs=$(nproc)
 werror=OFF
 if [[ "${CI:-}" == "true" ]]; then werror=ON; fi
@@ -17,8 +17,19 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir" -j"$jobs"
 }
 
-build "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEBO_TESTS=ON -DZEBO_BENCH=ON
 ctest --test-dir "$top/build-test" -j"$jobs" --output-on-failure
+
+# The README's install line where neither GoogleTest nor Google Benchmark
+# is there, as the Release build that tools/run.sh makes.
+build "$top/build-release" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+rm -rf "$top/build-release/installed"
+DESTDIR="$top/build-release/installed" cmake --install "$top/build-release" >/dev/null
+test -x "$top/build-release/installed/usr/local/bin/zebo"
+
+# The Debian package, built, checked and run from a throwaway root.
+bash "$top/tests/package/package_test.sh" "$top" "$werror"
 
 # The web page: the tests in WebAssembly under node, and the page in
 # Chromium against the play host just built.

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "console/files/file_channel.h"
+#include "console/files/recovery_copy.h"
+#include "console/files/rescue_store.h"
 #include "console/keyboard/keyboard.h"
 #include "console/line_input/line_input.h"
 #include "console/run/run_control.h"
@@ -41,8 +43,16 @@ public:
         host_.pictureStatus(fileName, unsaved);
     }
     // Keeps a picture (in picture-file format) in the rescue store and tells
-    // the user where, on the host's diagnostic line.
-    void rescuePicture(std::string_view contents);
+    // the user where, on the host's diagnostic line; false (and the line
+    // says why) when it could not be kept. report: the fatal report's
+    // message, for Departure::fatal.
+    bool rescuePicture(std::string_view contents, Departure how, std::string_view report = {});
+    // Turns the recovery copies that runs no longer running left behind
+    // into rescue files, one diagnostic line each.
+    void recoverLeftovers();
+
+    // This run's recovery copy of the picture.
+    RecoveryCopy recovery;
 
 private:
     friend int finishRun(Console& console, const RunEnd& end,

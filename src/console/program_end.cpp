@@ -3,8 +3,6 @@
 // someone is watching the screen, and gives the display back.
 #include "console/console.h"
 
-#include "console/files/rescue_store.h"
-
 #include <chrono>
 #include <string_view>
 #include <thread>
@@ -20,10 +18,6 @@ constexpr std::string_view keyWaitText = "Hit any key to return to system";
 constexpr auto pauseBeforeKeyWait = std::chrono::milliseconds(100);
 
 }  // namespace
-
-void Console::rescuePicture(std::string_view contents) {
-    host_.writeDiagnostic(storeRescue(contents).message);
-}
 
 int finishRun(Console& console, const RunEnd& end, const std::function<void()>& beforeModeRestore) {
     host::Host& host = console.host_;

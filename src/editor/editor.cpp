@@ -1,51 +1,11 @@
 // The editor's run: start-up, then the places handing over to each other,
-// and the rescue of an unsaved picture when the run ends badly.
+// and the rescue of an unsaved picture whichever way the run ends.
 #include "editor/editor.h"
 
 #include "console/numbers/integer_conversion.h"
-#include "console/numbers/number_text.h"
 #include "editor/call_sites.h"
 
 namespace editor {
-
-namespace {
-
-bool holdsNonZeroCell(const Picture& cells) {
-    for (int r = 1; r <= 20; ++r) {
-        for (int c = 1; c <= 20; ++c) {
-            if (cells[r][c] != 0.0f) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-bool samePicture(const Picture& a, const Picture& b) {
-    for (int r = 1; r <= 20; ++r) {
-        for (int c = 1; c <= 20; ++c) {
-            // Compared as stored: a cell changed from 0 to -0 is no change.
-            if (a[r][c] != b[r][c]) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-// The picture in the picture-file format, as a save would write it.
-std::string pictureFileText(const Picture& cells) {
-    std::string text;
-    for (int r = 1; r <= 20; ++r) {
-        for (int c = 1; c <= 20; ++c) {
-            text += console::formatNumber(cells[r][c]).view();
-            text += c < 20 ? " ," : " \r\n";
-        }
-    }
-    return text;
-}
-
-}  // namespace
 
 void Editor::at(std::uint16_t offset) {
     console_.run.statementCheck(site(offset));
@@ -53,8 +13,9 @@ void Editor::at(std::uint16_t offset) {
 
 void Editor::run() {
     try {
+        keeper_.startRun();
         startUp();
-        Place place = Place::redrawFrame;
+        Place place = startFile_ ? Place::openStartFile : Place::redrawFrame;
         for (;;) {
             switch (place) {
             case Place::redrawFrame:
@@ -75,26 +36,15 @@ void Editor::run() {
             case Place::savePicture:
                 place = savePicture();
                 break;
+            case Place::openStartFile:
+                place = openStartFile();
+                break;
             }
         }
     } catch (const console::RunEnd& end) {
-        // The menu's quit is the user's choice and asks nothing; every other
-        // way out keeps an unsaved picture.
-        if (end.reason == console::EndReason::fatal ||
-            end.reason == console::EndReason::breakRequest ||
-            end.reason == console::EndReason::windowClosed ||
-            end.reason == console::EndReason::sessionEnded ||
-            end.reason == console::EndReason::displayLost) {
-            rescueIfUnsaved();
-        }
+        // The menu's quit asks nothing, and keeps the picture all the same.
+        keeper_.runEnds(state_.cells, end);
         throw;
-    }
-}
-
-void Editor::rescueIfUnsaved() const {
-    const Picture& picture = opening_ ? cellsBeforeOpen_ : state_.cells;
-    if (holdsNonZeroCell(picture) && !samePicture(picture, savedCells_)) {
-        console_.rescuePicture(pictureFileText(picture));
     }
 }
 
@@ -143,7 +93,7 @@ void Editor::waitForKey(std::uint16_t offset) {
             return;
         }
         // Nothing waits: yield the processor until a key may be there.
-        console_.awaitInput();
+        keeper_.awaitInput(state_.cells);
     }
 }
 

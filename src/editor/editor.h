@@ -8,8 +8,11 @@
 
 #include "console/console.h"
 #include "editor/editor_state.h"
+#include "editor/picture_keeper.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace editor {
 
@@ -18,14 +21,26 @@ public:
     explicit Editor(console::Console& console) : console_(console) {}
 
     // Runs the editor until the run ends; always ends by throwing
-    // console::RunEnd. An unsaved picture is rescued first when the run ends
-    // by a fatal error, a break or a closed window.
+    // console::RunEnd. An unsaved picture is rescued first.
     [[noreturn]] void run();
+
+    // Makes the run start with this file opened, as the menu's open would
+    // open it (name: code page 437, as typed at the prompt), before the
+    // first key is read. The menu's entry stays where it starts.
+    void openAtStart(std::string name) { startFile_ = std::move(name); }
 
     const EditorState& state() const { return state_; }
 
 private:
-    enum class Place { redrawFrame, editLoop, menuLoop, newPicture, openPicture, savePicture };
+    enum class Place {
+        redrawFrame,
+        editLoop,
+        menuLoop,
+        newPicture,
+        openPicture,
+        savePicture,
+        openStartFile
+    };
 
     void startUp();
     Place redrawFrame();
@@ -35,6 +50,8 @@ private:
     Place menuLoop();
     Place newPicture();
     Place openPicture();
+    Place openStartFile();
+    Place readPictureFile();
     Place savePicture();
     [[noreturn]] void quitProgram();
 
@@ -46,18 +63,11 @@ private:
     // invert share.
     void paintCell(int r, int c, std::int16_t colour, std::uint16_t offset);
     std::int16_t cellColour(int r, int c) const;
-    void rescueIfUnsaved() const;
 
     console::Console& console_;
     EditorState state_;
-    // The picture as it was last saved or opened: what a rescue compares
-    // against.
-    Picture savedCells_{};
-    // While an open walks the file, the user's picture from before it: an
-    // open that fails part way has already replaced some cells, and a rescue
-    // keeps the user's work, not the mixture.
-    Picture cellsBeforeOpen_{};
-    bool opening_ = false;
+    PictureKeeper keeper_{console_};
+    std::optional<std::string> startFile_;
 };
 
 }  // namespace editor

@@ -1,6 +1,6 @@
 // Menu mode: a highlight over the four labels, and the two actions that
-// need no file: a new picture and quit. Quit asks nothing and saves
-// nothing; that is the user's choice.
+// need no file: a new picture and quit. Neither asks anything; the picture
+// keeper keeps what they would throw away.
 #include "editor/editor.h"
 
 #include <string_view>
@@ -70,8 +70,10 @@ Editor::Place Editor::menuLoop() {
 }
 
 // Paints the 400 cells black one by one, as open and save paint them,
-// instead of clearing the screen.
+// instead of clearing the screen. It asks nothing; the picture it clears is
+// kept behind the scenes.
 Editor::Place Editor::newPicture() {
+    keeper_.leaving(state_.cells, console::Departure::newPicture);
     for (state_.outerIndex = 1; state_.outerIndex <= 20; state_.outerIndex += 1) {
         at(0x0580);
         for (state_.innerIndex = 1; state_.innerIndex <= 20; state_.innerIndex += 1) {

@@ -4,6 +4,7 @@
 #include "editor/editor.h"
 
 #include <string_view>
+#include <utility>
 
 namespace editor {
 
@@ -22,6 +23,28 @@ Editor::Place Editor::openPicture() {
     screen.locateRow(promptRow);
     at(0x0608);
     state_.fileName = console_.lineInput.inputLine(prompt);
+    return readPictureFile();
+}
+
+// A file named when the program starts is opened here from the first key
+// wait of edit mode, as the menu's open would open it from there, the
+// prompt aside: the same steps, the same call sites, the same reports.
+Editor::Place Editor::openStartFile() {
+    redrawFrame();
+    refresh();
+    console::Screen& screen = console_.screen;
+    at(0x0600);
+    screen.setTextColour(7);
+    at(0x0604);
+    screen.locateRow(promptRow);
+    at(0x0608);
+    state_.fileName = *std::exchange(startFile_, std::nullopt);
+    return readPictureFile();
+}
+
+// Steps 3 to 8 of the open: blank the prompt row, open, walk, close.
+Editor::Place Editor::readPictureFile() {
+    console::Screen& screen = console_.screen;
     at(0x060C);
     screen.setTextColour(7);
     at(0x0610);
@@ -32,8 +55,7 @@ Editor::Place Editor::openPicture() {
     console_.channel.openFile(state_.fileName, console::FileMode::reading);
     at(0x061C);
     screen.clearScreen();
-    cellsBeforeOpen_ = state_.cells;
-    opening_ = true;
+    keeper_.openBegins(state_.cells);
     for (state_.outerIndex = 1; state_.outerIndex <= 20; state_.outerIndex += 1) {
         at(0x0620);
         for (state_.innerIndex = 1; state_.innerIndex <= 20; state_.innerIndex += 1) {
@@ -49,8 +71,7 @@ Editor::Place Editor::openPicture() {
     }
     at(0x0640);
     console_.channel.closeFile();
-    opening_ = false;
-    savedCells_ = state_.cells;
+    keeper_.opened(state_.cells, state_.fileName);
     return Place::redrawFrame;
 }
 
@@ -85,7 +106,7 @@ Editor::Place Editor::savePicture() {
     }
     at(0x06A0);
     console_.channel.closeFile();
-    savedCells_ = state_.cells;
+    keeper_.saved(state_.cells, state_.fileName);
     return Place::redrawFrame;
 }
 

@@ -4,6 +4,7 @@
 
 #include "host/snapshot.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace host {
@@ -17,13 +18,23 @@ CommandLine usageError(std::string message) {
     return line;
 }
 
+bool isSubcommand(std::string_view argument) {
+    return std::find(subcommandNames.begin(), subcommandNames.end(), argument) !=
+           subcommandNames.end();
+}
+
 }  // namespace
 
 std::string usageText() {
-    return "Usage: zebo [--scale N] [--fullscreen] [--aspect 4:3|1:1]\n"
-           "       zebo --play SCRIPT [--snap FILE]\n"
+    return "Usage: zebo [--scale N] [--fullscreen] [--aspect 4:3|1:1] [PICTURE | --recover]\n"
+           "       zebo --play SCRIPT [--snap FILE] [PICTURE | --recover]\n"
+           "       zebo rescued\n"
            "\n"
            "A full-screen sprite editor for the 320 x 200 display with 256 colours.\n"
+           "\n"
+           "  PICTURE         start with this picture file opened, as the menu's ABRIR opens it\n"
+           "  --recover       start with the newest rescued picture opened\n"
+           "  rescued         list the rescued pictures, newest first: when, how they left, where\n"
            "\n"
            "Window options:\n"
            "  --scale N       show each pixel as N x N pixels (default: as large as fits)\n"
@@ -38,16 +49,60 @@ std::string usageText() {
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"
+           "A first argument that names a subcommand (convert, check, palette, sheet, slice,\n"
+           "rescued) runs it; to open a picture file of such a name, write ./rescued.\n"
+           "\n"
            "Exit status with --play: 0 when the program ended, 3 when the script ran out,\n"
            "2 for a usage or script error, 1 when a snapshot could not be written.\n";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
+    if (!arguments.empty() && arguments[0] == "rescued") {
+        if (arguments.size() > 1) {
+            return usageError("rescued takes no arguments");
+        }
+        line.action = CommandLine::Action::rescued;
+        return line;
+    }
+    if (!arguments.empty() && isSubcommand(arguments[0])) {
+        return usageError("the subcommand " + arguments[0] + " is not in this build");
+    }
     bool windowOption = false;
     bool snapGiven = false;
+    bool onlyFiles = false;  // after "--"
+    auto takeFile = [&](const std::string& argument) {
+        if (line.file || line.recover) {
+            return false;
+        }
+        line.file = argument;
+        return true;
+    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        if (onlyFiles || argument.empty() || argument[0] != '-') {
+            if (!onlyFiles && isSubcommand(argument)) {
+                return usageError(argument +
+                                  " is a subcommand; to open a picture file of that "
+                                  "name, write ./" +
+                                  argument);
+            }
+            if (!takeFile(argument)) {
+                return usageError("one picture file at most: " + argument);
+            }
+            continue;
+        }
+        if (argument == "--") {
+            onlyFiles = true;
+            continue;
+        }
+        if (argument == "--recover") {
+            if (line.file) {
+                return usageError("--recover goes without a picture file");
+            }
+            line.recover = true;
+            continue;
+        }
         auto value = [&](std::string& out) {
             if (i + 1 >= arguments.size()) {
                 return false;

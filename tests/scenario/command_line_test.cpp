@@ -8,7 +8,11 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,6 +116,115 @@ TEST_F(ZeboBinary, HelpAndVersionAnswer) {
     const ZeboRun version = runZebo("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("zebo ", 0), 0u) << version.out;
+}
+
+TEST_F(ZeboBinary, RescuedListsThePicturesNewestFirstWithHowTheyLeft) {
+    ::setenv("XDG_STATE_HOME", dir.file("state").c_str(), 1);
+    // Kept one after the other: a break, a report, a quit.
+    for (const std::string keys : {"Space Ctrl+Break", "Space Esc Down Down Space Enter",
+                                   "Space Esc Down Down Down Space"}) {
+        runZebo("--play -", input(keys));
+    }
+    const ZeboRun listed = runZebo("rescued");
+    EXPECT_EQ(listed.status, 0);
+    std::istringstream lines(listed.out);
+    std::vector<std::string> hows;
+    for (std::string line; std::getline(lines, line);) {
+        // "YYYY-MM-DD HH:MM:SS  how  path"
+        ASSERT_GT(line.size(), 21u) << line;
+        EXPECT_EQ(line.substr(19, 2), "  ") << line;
+        const std::size_t path = line.rfind("  ");
+        EXPECT_EQ(line.substr(path + 2, dir.file("state/zebo/picture-").size()),
+                  dir.file("state/zebo/picture-"))
+            << line;
+        std::string how = line.substr(21, path - 21);
+        how.erase(how.find_last_not_of(' ') + 1);
+        hows.push_back(how);
+    }
+    const std::vector<std::string> expected = {"quit", "Bad file name or number", "break"};
+    EXPECT_EQ(hows, expected);
+}
+
+TEST_F(ZeboBinary, RecoverStartsWithTheNewestRescuedPictureOpened) {
+    ::setenv("XDG_STATE_HOME", dir.file("state").c_str(), 1);
+    runZebo("--play -", input("Space Ctrl+Break"));
+    runZebo("--play -", input("Space Right Space Right Space Ctrl+Break"));
+    const auto rescued = rescueFiles(dir);
+    ASSERT_EQ(rescued.size(), 2u);
+    std::string newest;
+    for (const auto& file : rescued) {
+        if (readFile(file.string()).starts_with(" 15 , 15 , 15 ,")) {
+            newest = file.string();
+        }
+    }
+    ASSERT_FALSE(newest.empty());
+    writeFile(dir.file("empty.keys"), "");
+    const ZeboRun recovered =
+        runZebo("--play " + dir.file("empty.keys") + " --snap " + dir.file("a.raw") + " --recover");
+    EXPECT_EQ(recovered.status, 3);
+    writeFile(dir.file("open.keys"), "Esc Down Space \"" + newest + "\" Enter");
+    runZebo("--play " + dir.file("open.keys") + " --snap " + dir.file("b.raw"));
+    const Screen a = readRaw(dir.file("a.raw"));
+    ASSERT_EQ(a.size(), 64000u);
+    EXPECT_TRUE(a == readRaw(dir.file("b.raw"))) << "the screens differ";
+}
+
+TEST_F(ZeboBinary, PictureFileOnTheCommandLineIsOpenedAtTheStart) {
+    writeFile(dir.file("p.txt"), savedFile(Cells(400, 9)));
+    writeFile(dir.file("empty.keys"), "");
+    const ZeboRun run = runZebo("--play " + dir.file("empty.keys") + " --snap " +
+                                dir.file("a.raw") + " " + dir.file("p.txt"));
+    EXPECT_EQ(run.status, 3);
+    const Screen s = readRaw(dir.file("a.raw"));
+    EXPECT_TRUE(cellFilled(s, 22, 29, 9)) << "cell (20, 20) shows colour 9";
+    // A missing file ends as the menu's open would: the report, status 0.
+    const ZeboRun missing = runZebo("--play " + dir.file("empty.keys") + " " + dir.file("none"));
+    EXPECT_EQ(missing.status, 0);
+    EXPECT_EQ(missing.out.find("\r\nFile not found in line 20 of module ZEBO     at address "), 0u)
+        << missing.out;
+}
+
+struct ParseCase {
+    std::vector<std::string> arguments;
+    host::CommandLine::Action action;
+    std::optional<std::string> file;
+    bool recover;
+};
+
+TEST(CommandLine, PictureFileRecoverAndSubcommands) {
+    using Action = host::CommandLine::Action;
+    const ParseCase cases[] = {
+        {{"p.txt"}, Action::window, "p.txt", false},
+        {{"--scale", "2", "p.txt"}, Action::window, "p.txt", false},
+        {{"--play", "s.keys", "--snap", "a.raw", "p.txt"}, Action::play, "p.txt", false},
+        {{"--recover"}, Action::window, std::nullopt, true},
+        {{"--play", "-", "--recover"}, Action::play, std::nullopt, true},
+        // A picture file named like a subcommand is written ./NAME, or after --.
+        {{"./rescued"}, Action::window, "./rescued", false},
+        {{"--", "-odd"}, Action::window, "-odd", false},
+        {{"--", "rescued"}, Action::window, "rescued", false},
+        {{""}, Action::window, "", false},
+        {{"rescued"}, Action::rescued, std::nullopt, false},
+        {{"rescued", "x"}, Action::usageError, std::nullopt, false},
+        {{"--scale", "2", "rescued"}, Action::usageError, std::nullopt, false},
+        {{"convert", "a", "b"}, Action::usageError, std::nullopt, false},
+        {{"a.txt", "b.txt"}, Action::usageError, std::nullopt, false},
+        {{"a.txt", "--recover"}, Action::usageError, std::nullopt, false},
+        {{"--recover", "a.txt"}, Action::usageError, std::nullopt, false},
+    };
+    for (const ParseCase& test : cases) {
+        std::string shown;
+        for (const std::string& argument : test.arguments) {
+            shown += "[" + argument + "]";
+        }
+        SCOPED_TRACE(shown);
+        const host::CommandLine line = host::parseCommandLine(test.arguments);
+        EXPECT_EQ(line.action, test.action);
+        if (test.action != Action::usageError) {
+            EXPECT_EQ(line.file, test.file);
+            EXPECT_EQ(line.recover, test.recover);
+        }
+    }
 }
 
 TEST(CommandLine, ParsesWindowOptions) {

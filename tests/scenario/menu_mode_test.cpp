@@ -90,14 +90,19 @@ TEST(MenuMode, NewPictureOnAnEmptyPictureChangesNothing) {
     EXPECT_EQ(play("Esc Space").screen, play("Esc Esc").screen);
 }
 
-TEST(MenuMode, QuitEndsWithStatusZeroWritingNothing) {
+TEST(MenuMode, QuitEndsWithStatusZeroAskingNothingAndKeepsThePictureBehindTheScenes) {
     ScratchDir dir;
     const PlayResult run = play("- Space Right m Esc Down Down Down Space", dir);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
-    // The picture was never saved, but quitting is the user's choice.
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "state" / "zebo"));
+    // Colour 14 painted at (1, 1), then inverted: (1, 1) is 0, every other
+    // cell 15.
+    Cells cells(400, 15);
+    cells[0] = 0;
+    const auto files = rescueFiles(dir);
+    ASSERT_EQ(files.size(), 1u) << run.err;
+    EXPECT_EQ(readFile(files[0].string()), savedFile(cells));
+    EXPECT_EQ(run.err, "zebo: the unsaved picture was kept in " + files[0].string() + "\n");
 }
 
 TEST(MenuMode, KeysAfterQuitAreNeverRead) {

@@ -689,7 +689,9 @@ TEST_P(NoRescue, NothingIsKept) {
 
 INSTANTIATE_TEST_SUITE_P(
     PictureFiles, NoRescue,
-    ::testing::Values(NoRescueCase{"AfterQuit", "Space Right - Space " + quitKeys()},
+    ::testing::Values(NoRescueCase{"AfterQuitWhenThePictureWasJustSaved",
+                                   "Space Right - Space " + saveKeys("@") + quitKeys()},
+                      NoRescueCase{"AfterQuitWhenThePictureIsAll0", "Space Space " + quitKeys()},
                       NoRescueCase{"AfterAFatalEndWhenThePictureWasJustSaved",
                                    "Space Right - Space " + saveKeys("@") + menuEntry(3) + "Enter"},
                       NoRescueCase{"AfterAFatalEndWhenThePictureWasJustOpened",

@@ -195,7 +195,9 @@ TEST_P(HostileOpen, EndsAsTheRulesSayAndLosesNothing) {
                 }
             }
         }
-        EXPECT_TRUE(rescued.empty());
+        // The open replaced the painted picture, which was kept.
+        ASSERT_EQ(rescued.size(), 1u) << run.err;
+        EXPECT_EQ(readFile(rescued[0].string()), savedFile(lastCellPainted()));
         return;
     }
     // Every failing input reads as nothing but 0s before it fails, so the

@@ -1,13 +1,21 @@
 // Channel 1 against real files in a fresh directory per test: the bytes that
 // numbers are written as, items read back as values, the errors of names and
 // of the file system, a save that fails or is broken off leaving the old file
-// alone, and pipes and devices that a break request can always end.
+// alone, what a saved file keeps (owner, group, mode, ACL, its other names,
+// the link it was reached through), and pipes and devices that a break
+// request can always end.
 #include "console/files/file_channel.h"
 
 #include "console/run/run_control.h"
 #include "host/host.h"
+#include "support/as_user.h"
 
+#ifdef ZEBO_TEST_ACL
+#include <sys/acl.h>
+#endif
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +41,8 @@ namespace {
 
 using namespace std::string_view_literals;
 using console::FileMode;
+using testing_support::asNobody;
+using testing_support::nobodyId;
 
 // A host with nothing but a break request, given after a number of checks.
 class BreakingHost final : public host::Host {
@@ -120,6 +130,9 @@ protected:
     }
 
     std::string path(std::string_view name) const { return dir_ + "/" + std::string(name); }
+
+    // Lets user nobody into the test's folder.
+    void openToOthers() { ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0); }
 
     std::vector<std::string> entries(std::string_view sub = "") const {
         std::vector<std::string> names;
@@ -395,38 +408,257 @@ TEST_F(FileChannel, OpenFileRefusesBadNamesAndPaths) {
 }
 
 TEST_F(FileChannel, ReadOnlyFileIsRefusedForWriting) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may write a read-only file";
-    }
     writeFile(path("pic"), "old");
     ASSERT_EQ(::chmod(path("pic").c_str(), 0444), 0);
-    expectFatal([&] { channel.openFile(path("pic"), FileMode::writing); },
-                "Path/File access error");
+    openToOthers();
+    EXPECT_TRUE(asNobody([&] {
+        expectFatal([&] { channel.openFile(path("pic"), FileMode::writing); },
+                    "Path/File access error");
+    }));
     EXPECT_EQ(readFile(path("pic")), "old");
     EXPECT_EQ(entries(), std::vector<std::string>{"pic"});
 }
 
-TEST_F(FileChannel, LockedDirectoryRefusesNewFileButOldOneIsWrittenInPlace) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may create files in a read-only directory";
+// Each case: a file the saver may write but cannot replace. The save goes
+// in place, whole at closeFile: broken off anywhere before, it leaves the
+// old content; finished, the same file (same inode, owner, group, mode)
+// holds the new one.
+struct InPlaceCase {
+    const char* name;
+    mode_t folderMode;
+    bool folderIsNobodys;
+    uid_t fileOwner;
+    gid_t fileGroup;
+    mode_t fileMode;
+};
+
+TEST_F(FileChannel, FileThatCannotBeReplacedIsWrittenInPlaceWholeAtClose) {
+    const InPlaceCase cases[] = {
+        // Nothing new may be made in the folder.
+        {"UnwritableFolder", 0555, true, nobodyId, nobodyId, 0644},
+        // Another user's writable file in a shared sticky folder: a rename
+        // over it is refused, and a new file would not be that user's.
+        {"AnotherUsersFileInAStickyFolder", 01777, false, 0, 0, 0666},
+        // The saver's own file with a group the saver is not a member of: a
+        // new file could not get that group.
+        {"OwnFileOfAForeignGroup", 0755, true, nobodyId, 0, 0664},
+    };
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "making another user's files needs root";
     }
+    openToOthers();
+    for (const InPlaceCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string folder = path(test.name);
+        const std::string pic = folder + "/pic";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        writeFile(pic, "old picture\r\n");
+        ASSERT_EQ(::chown(pic.c_str(), test.fileOwner, test.fileGroup), 0);
+        ASSERT_EQ(::chmod(pic.c_str(), test.fileMode), 0);
+        if (test.folderIsNobodys) {
+            ASSERT_EQ(::chown(folder.c_str(), nobodyId, nobodyId), 0);
+        }
+        ASSERT_EQ(::chmod(folder.c_str(), test.folderMode), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(pic.c_str(), &before), 0);
+
+        EXPECT_TRUE(asNobody([&] {
+            // Broken off after whole blocks were written: nothing reached the
+            // file.
+            channel.openFile(pic, FileMode::writing);
+            for (int row = 0; row < 15; ++row) {
+                writeRow(std::vector<float>(20, 0.0f));
+            }
+            channel.closeAtEnd();
+            EXPECT_EQ(readFile(pic), "old picture\r\n");
+
+            saveZeroPicture(pic);
+            channel.closeFile();
+            EXPECT_EQ(readFile(pic), zeroPicture);
+        }));
+        struct stat after {};
+        ASSERT_EQ(::stat(pic.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(entries(test.name), std::vector<std::string>{"pic"});
+    }
+}
+
+TEST_F(FileChannel, UnwritableFolderRefusesANewFile) {
     std::filesystem::create_directory(path("locked"));
-    writeFile(path("locked/pic"), "old picture\r\n");
     ASSERT_EQ(::chmod(path("locked").c_str(), 0555), 0);
+    openToOthers();
+    EXPECT_TRUE(asNobody([&] {
+        expectFatal([&] { channel.openFile(path("locked/new"), FileMode::writing); },
+                    "Path/File access error");
+    }));
+    EXPECT_TRUE(entries("locked").empty());
+}
 
-    expectFatal([&] { channel.openFile(path("locked/new"), FileMode::writing); },
-                "Path/File access error");
-
-    // Broken off before anything went out: the old content stays.
-    channel.openFile(path("locked/pic"), FileMode::writing);
-    channel.writeNumber(1.0f, true);
-    channel.closeAtEnd();
-    EXPECT_EQ(readFile(path("locked/pic")), "old picture\r\n");
-
-    saveZeroPicture(path("locked/pic"));
+TEST_F(FileChannel, SaveOverAFileWithTwoNamesChangesBoth) {
+    writeFile(path("pic"), "old picture\r\n");
+    ASSERT_EQ(::link(path("pic").c_str(), path("other").c_str()), 0);
+    saveZeroPicture(path("pic"));
     channel.closeFile();
-    EXPECT_EQ(readFile(path("locked/pic")), zeroPicture);
-    EXPECT_EQ(entries("locked"), std::vector<std::string>{"pic"});
+    EXPECT_EQ(readFile(path("pic")), zeroPicture);
+    EXPECT_EQ(readFile(path("other")), zeroPicture);
+    struct stat pic {};
+    struct stat other {};
+    ASSERT_EQ(::stat(path("pic").c_str(), &pic), 0);
+    ASSERT_EQ(::stat(path("other").c_str(), &other), 0);
+    EXPECT_EQ(pic.st_ino, other.st_ino);
+    EXPECT_EQ(pic.st_nlink, 2u);
+}
+
+#ifdef ZEBO_TEST_ACL
+std::string aclText(const std::string& file) {
+    acl_t acl = acl_get_file(file.c_str(), ACL_TYPE_ACCESS);
+    if (acl == nullptr) {
+        return "no ACL";
+    }
+    char* text = acl_to_text(acl, nullptr);
+    std::string result = text != nullptr ? text : "";
+    acl_free(text);
+    acl_free(acl);
+    return result;
+}
+
+// A replaced file gets everything the old one had. Saved as root, who may
+// give the new file to another user, so the save does replace it.
+TEST_F(FileChannel, ReplacedFileKeepsOwnerGroupModeAndAcl) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "another user's file needs root";
+    }
+    writeFile(path("pic"), "old picture\r\n");
+    ASSERT_EQ(::chown(path("pic").c_str(), nobodyId, nobodyId), 0);
+    ASSERT_EQ(::chmod(path("pic").c_str(), 0640), 0);
+    // The owning group may only read; the named user may write. The group
+    // bits of the mode now show the mask, rw-.
+    acl_t acl = acl_from_text("u::rw-,u:nobody:rw-,g::r--,m::rw-,o::---");
+    ASSERT_NE(acl, nullptr);
+    ASSERT_EQ(acl_set_file(path("pic").c_str(), ACL_TYPE_ACCESS, acl), 0);
+    acl_free(acl);
+    struct stat before {};
+    ASSERT_EQ(::stat(path("pic").c_str(), &before), 0);
+    const std::string aclBefore = aclText(path("pic"));
+
+    saveZeroPicture(path("pic"));
+    channel.closeFile();
+
+    EXPECT_EQ(readFile(path("pic")), zeroPicture);
+    struct stat after {};
+    ASSERT_EQ(::stat(path("pic").c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced, not written in place";
+    EXPECT_EQ(after.st_uid, nobodyId);
+    EXPECT_EQ(after.st_gid, nobodyId);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(aclText(path("pic")), aclBefore);
+    EXPECT_NE(aclText(path("pic")).find("group::r--"), std::string::npos)
+        << "the mask was copied into the owning group's entry";
+}
+#endif
+
+TEST_F(FileChannel, LinkThatPointsNowhereGetsItsTargetMade) {
+    std::filesystem::create_directory(path("real"));
+    std::filesystem::create_symlink("real/pic", path("link"));
+    saveZeroPicture(path("link"));
+    channel.closeFile();
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link")));
+    EXPECT_EQ(readFile(path("real/pic")), zeroPicture);
+    EXPECT_EQ(entries("real"), std::vector<std::string>{"pic"});
+}
+
+TEST_F(FileChannel, AnotherUsersLinkInAStickyFolderIsNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "another user's link needs root";
+    }
+    std::filesystem::create_directory(path("shared"));
+    ASSERT_EQ(::chmod(path("shared").c_str(), 01777), 0);
+    writeFile(path("precious"), "old");
+    std::filesystem::create_symlink(path("precious"), path("shared/pic"));
+    ASSERT_EQ(::lchown(path("shared/pic").c_str(), nobodyId, nobodyId), 0);
+    expectFatal([&] { channel.openFile(path("shared/pic"), FileMode::writing); },
+                "Path/File access error");
+    EXPECT_EQ(readFile(path("precious")), "old");
+    EXPECT_TRUE(std::filesystem::is_symlink(path("shared/pic")));
+}
+
+// Removes a folder and everything in it, one level at a time through
+// descriptors, so that its depth does not matter.
+void removeTree(int parent, const std::string& name) {
+    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (fd < 0) {
+        (void)::unlinkat(parent, name.c_str(), 0);
+        return;
+    }
+    std::vector<std::string> names;
+    DIR* listing = ::fdopendir(fd);
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string entryName = entry->d_name;
+        if (entryName != "." && entryName != "..") {
+            names.push_back(entryName);
+        }
+    }
+    for (const std::string& entryName : names) {
+        removeTree(::dirfd(listing), entryName);
+    }
+    ::closedir(listing);
+    (void)::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
+TEST_F(FileChannel, LinkInAFolderDeeperThanTheLongestPathIsWrittenThrough) {
+    const int start = ::open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(start, 0);
+    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    // 30 folders of 200 characters: a path of over 6000 bytes.
+    const std::string part(200, 'd');
+    for (int level = 0; level < 30; ++level) {
+        ASSERT_EQ(::mkdir(part.c_str(), 0755), 0);
+        ASSERT_EQ(::chdir(part.c_str()), 0);
+    }
+    ASSERT_EQ(::mkdir("real", 0755), 0);
+    writeFile("real/pic", "old");
+    ASSERT_EQ(::symlink("real/pic", "pic"), 0);
+    ASSERT_EQ(::symlink("real/new", "new"), 0);
+
+    saveZeroPicture("pic");
+    channel.closeFile();
+    saveZeroPicture("new");
+    channel.closeFile();
+
+    struct stat link {};
+    EXPECT_EQ(::lstat("pic", &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    EXPECT_EQ(readFile("real/pic"), zeroPicture);
+    EXPECT_EQ(readFile("real/new"), zeroPicture);
+    EXPECT_EQ(::fchdir(start), 0);
+    ::close(start);
+    removeTree(AT_FDCWD, dir_ + "/" + part);
+}
+
+TEST_F(FileChannel, NextSaveInTheFolderRemovesTheTemporariesOfDeadSaves) {
+    const std::string dead = ".zebo-0123456789abcdef.tmp";
+    const std::string running = ".zebo-fedcba9876543210.tmp";
+    const std::string notOurs = ".zebo-1234.tmp";
+    for (const std::string& name : {dead, running, notOurs}) {
+        writeFile(path(name), "half a picture");
+    }
+    std::filesystem::create_directory(path("elsewhere"));
+    writeFile(path("elsewhere/" + dead), "half a picture");
+    // A save that still runs holds its temporary locked.
+    const int held = ::open(path(running).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    saveZeroPicture(path("pic"));
+    channel.closeFile();
+    ::close(held);
+
+    const std::vector<std::string> expected = {notOurs, running, "elsewhere", "pic"};
+    EXPECT_EQ(entries(), expected);
+    EXPECT_EQ(entries("elsewhere"), std::vector<std::string>{dead}) << "another folder's";
 }
 
 TEST_F(FileChannel, ChannelUsedOutsideItsWayIsBadFileNumber) {

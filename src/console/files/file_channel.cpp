@@ -2,14 +2,19 @@
 // transfer buffer, numbers out in print form and back in item by item, and
 // the failures of all of it as run-time errors.
 //
-// Saving goes to a hidden new file beside the target, which replaces the
-// target only when closeFile has written, flushed and synced everything; a
-// save that fails or is broken off removes its new file and leaves the old
-// one as it was. Pipes and devices cannot be replaced and are written in
-// place. So is a writable file in a directory where nothing new may be
-// created; it is cut only when the first block goes out, so a save broken
-// off before that still leaves it whole. A symbolic link as the target is
-// written through: the file it points to is replaced and the link stays.
+// A save never cuts the old file. It normally goes to a new file in the
+// target's folder (unnamed until complete, where the file system allows),
+// given the old file's owner, group, permission bits and ACL, and put in
+// the target's place only when closeFile has written and synced
+// everything; a save that fails or is broken off leaves no trace. Where
+// the file cannot be replaced that way (nothing may be created in its
+// folder, another user owns it, it has more than one name, its attributes
+// cannot all be given to a new file, or the rename is refused, as over a
+// file mounted in place), the save holds the whole file in memory and
+// writes it over the old content at closeFile in one write; until then the
+// old file is untouched. A symbolic link is written through, also one that
+// points nowhere yet. Pipes and devices are written as the data comes, in
+// blocks, as the channel always wrote.
 //
 // Reading and writing a pipe or a device never blocks for good: the
 // descriptor is non-blocking and every wait lasts one slice, after which a
@@ -17,9 +22,12 @@
 // a file that never ends (/dev/zero) can be broken off too.
 #include "console/files/file_channel.h"
 
+#include "console/files/file_attributes.h"
 #include "console/files/file_names.h"
 #include "console/files/file_system.h"
 #include "console/files/item_scanner.h"
+#include "console/files/new_file.h"
+#include "console/files/save_target.h"
 #include "console/numbers/number_text.h"
 
 #include <fcntl.h>
@@ -30,9 +38,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <optional>
 
 namespace console {
@@ -49,7 +55,13 @@ constexpr double floatOverflowBound = 0x1.ffffffp+127;
 // What is left of a device's buffer at the end may take this long to go out.
 constexpr int endWriteBudget_ms = 2000;
 
-enum class Way { closed, reading, replacing, inPlace };
+enum class Way {
+    closed,
+    reading,
+    replacing,     // blocks into a new file that takes the target's place
+    wholeInPlace,  // held in memory, written over the old file at the end
+    streaming,     // a pipe or device, written as the blocks fill
+};
 
 bool endsWithSlash(const std::string& path) {
     return !path.empty() && path.back() == '/';
@@ -75,11 +87,9 @@ int missingError(const std::string& path, int fileMissing) {
     return fileMissing;
 }
 
-void syncDirectory(const std::string& directory) {
-    fs::Descriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.valid()) {
-        (void)::fsync(fd.get());
-    }
+// Refusals of a new file that leave the old one writable in place.
+bool refusesNewFiles(int code) {
+    return code == EACCES || code == EPERM || code == EROFS;
 }
 
 }  // namespace
@@ -89,11 +99,14 @@ struct FileChannel::Impl final : BlockSource {
 
     RunControl& run;
     Way way = Way::closed;
-    fs::Descriptor fd;
+    fs::Descriptor fd;        // reading, streaming: the file or device
     bool pollable = false;    // a pipe or device: non-blocking, waits in slices
-    bool cutPending = false;  // in place, regular: the old content still there
-    std::string target;       // replacing: the file that the new one replaces
-    std::string temporary;    // replacing: the new file
+    fs::Descriptor existing;  // replacing, wholeInPlace: the old file
+    fs::NewFile replacement;  // replacing: the new file
+    fs::Descriptor folder;    // replacing: the target's folder
+    std::string name;         // replacing: the target's name in it
+    std::string held;         // replacing, wholeInPlace: all that was written
+    bool syncWanted = true;   // sync the data before it takes the old file's place
     std::array<std::uint8_t, transferSize> buffer{};
     std::size_t count = 0;
     ItemScanner scanner;
@@ -102,12 +115,15 @@ struct FileChannel::Impl final : BlockSource {
     std::span<const std::uint8_t> readBlock() override;
     void openForReading(const std::string& path);
     void openForWriting(const std::string& path);
-    void openInPlace(const std::string& path);
-    void startReplacing(fs::NewFile created, const std::string& replaced);
+    void openStreaming(const fs::SaveTarget& target);
+    void startReplacing(fs::NewFile created, fs::SaveTarget& target);
+    void startWholeInPlace();
     void append(std::string_view bytes);
     void flush();
     void finishReplacing();
-    // Closes without raising; a replacing save leaves no new file behind.
+    void finishWholeInPlace();
+    // Closes without raising; a save that has not finished leaves the old
+    // file as it was and no new file behind.
     void abandon() noexcept;
     void writeRestAtEnd() noexcept;
     [[noreturn]] void failWrite(int number);
@@ -155,120 +171,119 @@ void FileChannel::Impl::openForReading(const std::string& path) {
     way = Way::reading;
 }
 
-void FileChannel::Impl::openInPlace(const std::string& path) {
+void FileChannel::Impl::openStreaming(const fs::SaveTarget& target) {
     // No O_TRUNC: a device has no length to cut, and a pipe must not wait
     // for a reader (no reader is ENXIO, "Device unavailable").
-    fs::Descriptor opened(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    fs::Descriptor opened(::openat(target.folder.get(), target.name.c_str(),
+                                   O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!opened.valid()) {
         run.fatalError(fs::openForWritingError(errno));
     }
     fd = std::move(opened);
     pollable = true;
-    way = Way::inPlace;
+    way = Way::streaming;
 }
 
 void FileChannel::Impl::openForWriting(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        int code = errno;
-        if (code != ENOENT) {
+    fs::SaveTarget target = fs::findSaveTarget(path);
+    if (target.error != 0) {
+        run.fatalError(target.error);
+    }
+    fs::removeStaleTemporaries(target.folder.get());
+    int code = 0;
+    if (!target.exists) {
+        // A new file: the umask (or the folder's default ACL) decides its
+        // permissions, as for any file.
+        fs::NewFile created = fs::NewFile::create(target.folder.get(), 0666, code);
+        if (!created.valid()) {
             run.fatalError(fs::openForWritingError(code));
         }
-        if (int missing = missingError(path, 0); missing != 0) {
-            run.fatalError(missing);
-        }
-        // A new file: the umask decides its permissions, as for any file. A
-        // link that points nowhere is replaced by the new file.
-        fs::NewFile created = fs::createBeside(parentDirectory(path), 0666);
-        if (!created.descriptor.valid()) {
-            run.fatalError(fs::openForWritingError(created.errorCode));
-        }
-        startReplacing(std::move(created), path);
+        startReplacing(std::move(created), target);
         return;
     }
-    if (S_ISDIR(info.st_mode)) {
-        run.fatalError(error::pathFileAccessError);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        openInPlace(path);
+    if (!S_ISREG(target.info.st_mode)) {
+        openStreaming(target);
         return;
     }
-    // The target must be writable itself, not only its directory: a
-    // read-only file stays refused although a rename could replace it.
-    fs::Descriptor existing(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    // The target must be writable itself, not only its folder: a read-only
+    // file stays refused although a rename could replace it. This
+    // descriptor is also where a save in place goes.
+    existing = fs::Descriptor(::openat(target.folder.get(), target.name.c_str(),
+                                       O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
     if (!existing.valid()) {
         run.fatalError(fs::openForWritingError(errno));
     }
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-    std::string realPath = real ? std::string(real.get()) : path;
-
-    fs::NewFile created = fs::createBeside(parentDirectory(realPath), 0600);
-    if (!created.descriptor.valid()) {
-        int code = created.errorCode;
-        if (code == EACCES || code == EPERM) {
-            // The file may be written but nothing may be created beside it:
-            // write it in place, cut only when the first bytes go out.
-            fd = std::move(existing);
-            pollable = false;
-            cutPending = true;
-            way = Way::inPlace;
+    struct stat info {};
+    if (::fstat(existing.get(), &info) != 0) {
+        run.fatalError(fs::openForWritingError(errno));
+    }
+    if (info.st_nlink > 1 || fs::isMountRoot(existing.get())) {
+        // A new file would take only this one of the file's names, or could
+        // not be renamed over a file mounted in place.
+        startWholeInPlace();
+        return;
+    }
+    fs::NewFile created = fs::NewFile::create(target.folder.get(), 0600, code);
+    if (!created.valid()) {
+        if (refusesNewFiles(code)) {
+            startWholeInPlace();
             return;
         }
         // The file exists; what stops a new one is a full disk.
         run.fatalError(code == ENOSPC || code == EDQUOT ? error::diskFull
                                                         : fs::openForWritingError(code));
     }
-    // Best effort: the owner and group of the old file, then its permission
-    // bits (a change of owner may clear some of them).
-    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
-        (void)::fchown(created.descriptor.get(), info.st_uid, info.st_gid);
+    if (!fs::takeOverAttributes(existing.get(), info, created.get())) {
+        created.discard();
+        startWholeInPlace();
+        return;
     }
-    (void)::fchmod(created.descriptor.get(), info.st_mode & 0777);
-    startReplacing(std::move(created), realPath);
+    startReplacing(std::move(created), target);
 }
 
-void FileChannel::Impl::startReplacing(fs::NewFile created, const std::string& replaced) {
-    fd = std::move(created.descriptor);
-    temporary = std::move(created.path);
-    target = replaced;
+void FileChannel::Impl::startReplacing(fs::NewFile created, fs::SaveTarget& target) {
+    replacement = std::move(created);
+    folder = std::move(target.folder);
+    name = std::move(target.name);
+    held.clear();
     pollable = false;
     way = Way::replacing;
 }
 
+void FileChannel::Impl::startWholeInPlace() {
+    held.clear();
+    pollable = false;
+    way = Way::wholeInPlace;
+}
+
 void FileChannel::Impl::abandon() noexcept {
     fd.reset();
-    if (way == Way::replacing && !temporary.empty()) {
-        (void)::unlink(temporary.c_str());
-    }
-    temporary.clear();
-    target.clear();
+    existing.reset();
+    replacement.discard();
+    folder.reset();
+    name.clear();
+    held.clear();
     count = 0;
-    cutPending = false;
     scanner.reset();
     way = Way::closed;
 }
 
 void FileChannel::Impl::failWrite(int number) {
-    // The channel is closed before the error is raised; a replacing save
-    // leaves the old file as it was.
+    // The channel is closed before the error is raised; the old file is as
+    // it was.
     abandon();
     run.fatalError(number);
 }
 
 void FileChannel::Impl::flush() {
-    if (cutPending) {
-        if (::ftruncate(fd.get(), 0) != 0) {
-            failWrite(fs::writeError(errno));
-        }
-        cutPending = false;
-    }
+    const int out = way == Way::replacing ? replacement.get() : fd.get();
     std::size_t done = 0;
     std::optional<fs::SigpipeBlock> pipeGuard;
     if (pollable) {
         pipeGuard.emplace();
     }
     while (done < count) {
-        ssize_t put = ::write(fd.get(), buffer.data() + done, count - done);
+        ssize_t put = ::write(out, buffer.data() + done, count - done);
         if (put > 0) {
             done += static_cast<std::size_t>(put);
             continue;
@@ -283,7 +298,7 @@ void FileChannel::Impl::flush() {
             std::memmove(buffer.data(), buffer.data() + done, count - done);
             count -= done;
             done = 0;
-            fs::waitWritable(fd.get());
+            fs::waitWritable(out);
             run.checkInterrupt();
             continue;
         }
@@ -293,6 +308,13 @@ void FileChannel::Impl::flush() {
 }
 
 void FileChannel::Impl::append(std::string_view bytes) {
+    if (way == Way::wholeInPlace) {
+        held += bytes;
+        return;
+    }
+    if (way == Way::replacing) {
+        held += bytes;
+    }
     while (!bytes.empty()) {
         std::size_t room = buffer.size() - count;
         std::size_t taken = std::min(room, bytes.size());
@@ -300,6 +322,8 @@ void FileChannel::Impl::append(std::string_view bytes) {
         count += taken;
         bytes.remove_prefix(taken);
         if (count == buffer.size()) {
+            // The new file fills block by block, so a full disk stops the
+            // save where it always did.
             flush();
         }
     }
@@ -307,19 +331,43 @@ void FileChannel::Impl::append(std::string_view bytes) {
 
 void FileChannel::Impl::finishReplacing() {
     flush();
-    if (::fsync(fd.get()) != 0 && errno != EINVAL) {
-        failWrite(fs::writeError(errno));
+    if (syncWanted) {
+        if (const int code = fs::syncFile(replacement.get()); code != 0) {
+            failWrite(fs::writeError(code));
+        }
     }
-    if (int code = fd.reset(); code != 0) {
+    if (!existing.valid()) {
+        int code = replacement.linkAs(folder.get(), name);
+        if (code == EEXIST) {
+            // Another program made the file meanwhile; the save replaces it.
+            code = replacement.replace(folder.get(), name);
+        }
+        if (code != 0) {
+            failWrite(fs::replaceError(code));
+        }
+    } else if (replacement.replace(folder.get(), name) != 0) {
+        // Refused (a file mounted in place is busy, a sticky folder keeps
+        // another user's file): the file is written in place, whole.
+        replacement.discard();
+        finishWholeInPlace();
+        return;
+    }
+    (void)replacement.close();
+    if (syncWanted) {
+        (void)fs::syncFile(folder.get());
+    }
+    abandon();
+}
+
+void FileChannel::Impl::finishWholeInPlace() {
+    int code = fs::writeWholeInPlace(existing.get(), held);
+    if (code == 0) {
+        code = existing.reset();
+    }
+    if (code != 0) {
         failWrite(fs::writeError(code));
     }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        failWrite(fs::replaceError(errno));
-    }
-    syncDirectory(parentDirectory(target));
-    temporary.clear();
-    target.clear();
-    way = Way::closed;
+    abandon();
 }
 
 void FileChannel::Impl::writeRestAtEnd() noexcept {
@@ -358,6 +406,10 @@ void FileChannel::openFile(std::string_view name, FileMode mode) {
     if (host.error != 0) {
         run_.fatalError(host.error);
     }
+    openPath(host.path, mode);
+}
+
+void FileChannel::openPath(const std::string& path, FileMode mode) {
     if (isOpen()) {
         // Channel 1 is taken: a bad file number.
         run_.fatalError(error::badFileNameOrNumber);
@@ -365,14 +417,15 @@ void FileChannel::openFile(std::string_view name, FileMode mode) {
     impl_->count = 0;
     impl_->scanner.reset();
     if (mode == FileMode::reading) {
-        impl_->openForReading(host.path);
+        impl_->openForReading(path);
     } else {
-        impl_->openForWriting(host.path);
+        impl_->openForWriting(path);
     }
 }
 
 void FileChannel::writeText(std::string_view text) {
-    if (impl_->way != Way::replacing && impl_->way != Way::inPlace) {
+    if (impl_->way != Way::replacing && impl_->way != Way::wholeInPlace &&
+        impl_->way != Way::streaming) {
         run_.fatalError(error::badFileNameOrNumber);
     }
     impl_->append(text);
@@ -413,7 +466,7 @@ void FileChannel::closeFile() {
     case Way::reading:
         impl_->abandon();
         return;
-    case Way::inPlace: {
+    case Way::streaming: {
         impl_->flush();
         int code = impl_->fd.reset();
         impl_->abandon();
@@ -425,13 +478,16 @@ void FileChannel::closeFile() {
     case Way::replacing:
         impl_->finishReplacing();
         return;
+    case Way::wholeInPlace:
+        impl_->finishWholeInPlace();
+        return;
     }
 }
 
 void FileChannel::closeAtEnd() noexcept {
-    // A file written in place keeps what was written, as a device does; one
-    // that nothing reached yet keeps its old content.
-    if (impl_->way == Way::inPlace && !impl_->cutPending) {
+    // A device keeps what was written, and gets the rest of the buffer; a
+    // file is left as it was before the save.
+    if (impl_->way == Way::streaming) {
         impl_->writeRestAtEnd();
     }
     impl_->abandon();

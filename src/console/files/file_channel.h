@@ -1,10 +1,11 @@
 // The file channel: channel 1, on which one sequential text file is open for
 // reading or for writing while a picture is opened or saved.
 //
-// Saving never destroys the old file: writing goes to a new file beside the
-// target, which takes the target's place only when closeFile has written
-// everything. A target that is not a regular file (a device) is written in
-// place.
+// Saving never cuts the old file: writing goes to a new file that takes the
+// target's place only when closeFile has written everything, or, where the
+// target cannot be replaced, is held whole and written over it at closeFile
+// in one go. A target that is not a regular file (a device) is written as
+// the data comes.
 #pragma once
 
 #include "console/run/run_control.h"
@@ -38,6 +39,9 @@ public:
     bool isOpen() const;
 
 private:
+    // Opens a host path, already checked and mapped from a typed name.
+    void openPath(const std::string& path, FileMode mode);
+
     struct Impl;
     RunControl& run_;
     Impl* impl_;

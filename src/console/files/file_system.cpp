@@ -1,4 +1,5 @@
-// Descriptors, waits, new files and error codes of the host's file system.
+// Descriptors, waits, syncs, whole writes and error codes of the host's
+// file system.
 //
 // The error tables say which of the host's codes count as a sharing or lock
 // violation (70), as access refused (75), as no more files (67), and so on;
@@ -10,44 +11,15 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
-#include <ctime>
-#include <random>
 
 namespace console::file_system {
 
 namespace {
-
-// Attempts at a name before giving up; each one collides only when another
-// file took the very same random name.
-constexpr int nameAttempts = 64;
-
-std::uint64_t randomBits(int attempt) {
-    std::uint64_t bits = 0;
-    try {
-        std::random_device device;
-        bits = (static_cast<std::uint64_t>(device()) << 32) ^ device();
-    } catch (...) {
-        // No random source: time and process id still make a clash unlikely,
-        // and O_EXCL makes one harmless.
-    }
-    bits ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    bits ^= static_cast<std::uint64_t>(::getpid()) << 40;
-    bits += static_cast<std::uint64_t>(attempt) * 0x9E3779B97F4A7C15ULL;
-    return bits;
-}
-
-std::string hiddenName(int attempt) {
-    char name[40];
-    std::snprintf(name, sizeof name, ".zebo-%016llx.tmp",
-                  static_cast<unsigned long long>(randomBits(attempt)));
-    return name;
-}
 
 void waitFor(int fd, short events, int timeout_ms) {
     pollfd entry{fd, events, 0};
@@ -122,23 +94,102 @@ SigpipeBlock::~SigpipeBlock() {
     pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
 }
 
-NewFile createBeside(const std::string& directory, mode_t mode) {
-    NewFile file;
-    for (int attempt = 0; attempt < nameAttempts; ++attempt) {
-        std::string path = directory + "/" + hiddenName(attempt);
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-        if (fd >= 0) {
-            file.descriptor = Descriptor(fd);
-            file.path = std::move(path);
-            file.errorCode = 0;
-            return file;
-        }
-        file.errorCode = errno;
-        if (file.errorCode != EEXIST && file.errorCode != EINTR) {
-            return file;
+int renameWithoutReplacing(int fromFolder, const std::string& from, int toFolder,
+                           const std::string& to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+#endif
+    // A system or file system without the flag: a hard link never replaces
+    // either.
+    if (::linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0) != 0) {
+        return errno;
+    }
+    (void)::unlinkat(fromFolder, from.c_str(), 0);
+    return 0;
+}
+
+bool isMountRoot(int fd) {
+#ifdef STATX_ATTR_MOUNT_ROOT
+    struct statx info {};
+    if (::statx(fd, "", AT_EMPTY_PATH, 0, &info) != 0) {
+        return false;
+    }
+    return (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+           (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+#else
+    (void)fd;
+    return false;
+#endif
+}
+
+int writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(put));
+        } else if (put < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return put == 0 ? ENOSPC : errno;
         }
     }
-    return file;
+    return 0;
+}
+
+int syncFile(int fd) {
+    for (;;) {
+        if (::fsync(fd) == 0) {
+            return 0;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        // A pipe or device that has nothing to sync.
+        return errno == EINVAL || errno == EROFS ? 0 : errno;
+    }
+}
+
+int writeWholeInPlace(int fd, std::string_view bytes) {
+#ifdef FALLOC_FL_KEEP_SIZE
+    if (!bytes.empty() &&
+        ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0) {
+        const int code = errno;
+        if (code == ENOSPC || code == EDQUOT || code == EFBIG) {
+            return code;
+        }
+        // Other answers mean the file system cannot reserve room ahead.
+    }
+#endif
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+            continue;
+        }
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        return put == 0 ? ENOSPC : errno;
+    }
+    // The new content stands whole before the old tail goes: in between,
+    // the file opens as the new picture, since reading stops after the
+    // 400th item.
+    for (;;) {
+        if (::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0) {
+            break;
+        }
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return syncFile(fd);
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // The host's file system as the file channel needs it: an owned descriptor,
-// waits on pipes and devices that a break can end, a new file created beside
-// another, and what the host's error codes mean as run-time errors.
+// waits on pipes and devices that a break can end, syncs and whole writes,
+// and what the host's error codes mean as run-time errors.
 //
 // Kept apart from the channel so that the channel reads as the program's
 // rules (buffer, items, the safe save) and this file as the host's.
@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 namespace console::file_system {
 
@@ -63,14 +64,30 @@ private:
     bool active_ = false;
 };
 
-// A new empty file, created exclusively in directory under a hidden name
-// that no other file has. The permissions are mode less the umask.
-struct NewFile {
-    Descriptor descriptor;
-    std::string path;
-    int errorCode = 0;  // the host's error code when no file could be made
-};
-NewFile createBeside(const std::string& directory, mode_t mode);
+// Renames from to to (both in folders given by descriptors), never over
+// another file: EEXIST when to is taken. 0 when done.
+int renameWithoutReplacing(int fromFolder, const std::string& from, int toFolder,
+                           const std::string& to);
+
+// Is the open file the root of a mount (a file mounted in place, which no
+// rename can replace)? False where the system cannot tell.
+bool isMountRoot(int fd);
+
+// Writes all the bytes at the descriptor's position; 0 when done, else the
+// host's error code (ENOSPC for a write that stored less than asked).
+int writeAll(int fd, std::string_view bytes);
+
+// fsync that a signal cannot make fail: EINTR is asked again. 0 when the
+// data is on the disk (or the file is a kind that cannot be synced, such as
+// a pipe), else the host's error code.
+int syncFile(int fd);
+
+// Writes the whole of a file in place over what it held, in one write from
+// the start, then cuts what is left of a longer old content and syncs. Room
+// for it is taken first where the file system can, so that a full disk
+// fails before anything is overwritten. 0 when done, else the host's error
+// code (ENOSPC for a write that stored less than asked).
+int writeWholeInPlace(int fd, std::string_view bytes);
 
 // Run-time error numbers for the host's error codes, by what failed.
 int openForReadingError(int code);

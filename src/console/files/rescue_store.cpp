@@ -1,96 +1,305 @@
-// Rescue files are written with O_EXCL under a name of their own, so a
-// rescue never overwrites anything, not even an earlier rescue.
+// Rescue files appear whole under a name of their own and are never written
+// over anything, not even an earlier rescue: the name holds the process
+// number, and a name that is taken all the same gets a number of its own.
+//
+// How a picture left is kept in the name rather than in a second file or
+// an index: the file stays byte for byte what a save writes, it can be
+// copied, opened or deleted by hand without losing its story, and runs that
+// end at the same moment share nothing they would have to lock.
 #include "console/files/rescue_store.h"
 
+#include "console/files/file_system.h"
+#include "console/files/new_file.h"
+#include "console/run/run_errors.h"
+
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <string>
 
 namespace console {
 
+namespace fs = file_system;
+
 namespace {
 
-std::string rescueDirectory() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/') {
-        return std::string(state) + "/zebo";
+constexpr std::string_view namePrefix = "picture-";
+constexpr std::string_view nameSuffix = ".txt";
+constexpr std::string_view errorWord = "error";
+// "YYYY-MM-DD-HHMMSS"
+constexpr std::size_t stampLength = 17;
+// Fatal conditions that carry no error number but have a report of their
+// own.
+constexpr std::string_view numberlessReports[] = {"String space corrupt", "Out of stack space"};
+
+struct Word {
+    Departure how;
+    std::string_view inName;
+    std::string_view listed;
+};
+
+constexpr Word words[] = {
+    {Departure::quit, "quit", "quit"},
+    {Departure::newPicture, "new", "new picture"},
+    {Departure::open, "open", "open"},
+    {Departure::breakRequest, "break", "break"},
+    {Departure::windowClosed, "closed", "window closed"},
+    {Departure::signal, "signal", "signal"},
+    {Departure::displayLost, "display-lost", "display lost"},
+    {Departure::recovered, "recovered", "recovered after a crash"},
+};
+
+// Letters and digits in lower case, every other run of characters one "-".
+std::string nameWord(std::string_view text) {
+    std::string word;
+    bool gap = false;
+    for (const char c : text) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        const bool capital = c >= 'A' && c <= 'Z';
+        if (letter || capital) {
+            if (gap && !word.empty()) {
+                word += '-';
+            }
+            word += capital ? static_cast<char>(c - 'A' + 'a') : c;
+            gap = false;
+        } else {
+            gap = true;
+        }
     }
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') {
+    return word;
+}
+
+// The report's text back from its word in a name.
+std::string reportFromWord(std::string_view word) {
+    for (int number = 1; number <= 255; ++number) {
+        if (nameWord(errorMessage(number)) == word) {
+            return std::string(errorMessage(number));
+        }
+    }
+    for (const std::string_view report : numberlessReports) {
+        if (nameWord(report) == word) {
+            return std::string(report);
+        }
+    }
+    std::string text(word);
+    std::replace(text.begin(), text.end(), '-', ' ');
+    return text;
+}
+
+bool allDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// How a picture left, from its rescue file's name; empty for a name that
+// does not say (the rescue files of earlier versions).
+std::string howFromName(std::string_view name) {
+    name.remove_prefix(namePrefix.size());
+    name.remove_suffix(nameSuffix.size());
+    if (name.size() <= stampLength + 1 || name[stampLength] != '-') {
         return {};
     }
-    return std::string(home) + "/.local/state/zebo";
-}
-
-// Creates the directory and its missing parents, private to the user.
-bool makeDirectories(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            return false;
+    name.remove_prefix(stampLength + 1);
+    // The process number, then perhaps the number of a taken name.
+    for (int part = 0; part < 2; ++part) {
+        const std::size_t dash = name.find('-');
+        if (dash == std::string_view::npos || !allDigits(name.substr(0, dash))) {
+            break;
         }
-        if (slash == std::string::npos) {
-            return true;
+        name.remove_prefix(dash + 1);
+    }
+    for (const Word& word : words) {
+        if (name == word.inName) {
+            return std::string(word.listed);
         }
     }
+    if (name == errorWord) {
+        return "error";
+    }
+    if (name.starts_with(errorWord) && name.size() > errorWord.size() &&
+        name[errorWord.size()] == '-') {
+        return reportFromWord(name.substr(errorWord.size() + 1));
+    }
+    return {};
 }
 
-bool writeAll(int fd, std::string_view contents) {
-    while (!contents.empty()) {
-        const ssize_t written = ::write(fd, contents.data(), contents.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        contents.remove_prefix(static_cast<std::size_t>(written));
+bool isRescueName(std::string_view name) {
+    return name.size() > namePrefix.size() + nameSuffix.size() && name.starts_with(namePrefix) &&
+           name.ends_with(nameSuffix);
+}
+
+std::string homeFromPasswordDatabase(std::string& problem) {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    int code = 0;
+    while ((code = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found)) ==
+           ERANGE) {
+        buffer.resize(buffer.size() * 2);
     }
-    return ::fsync(fd) == 0;
+    if (found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+        problem =
+            "neither XDG_STATE_HOME nor HOME is set, and the password database gives no "
+            "home folder for user " +
+            std::to_string(::geteuid());
+        return {};
+    }
+    return found->pw_dir;
+}
+
+std::string failed(const std::string& where, int code) {
+    return "zebo: the unsaved picture could not be kept in " + where + ": " + std::strerror(code);
 }
 
 }  // namespace
 
-RescueResult storeRescue(std::string_view contents) {
-    const std::string directory = rescueDirectory();
-    if (directory.empty() || !makeDirectories(directory)) {
-        return {std::nullopt,
-                "zebo: the unsaved picture could not be kept: no place for rescue files"};
+StoreFolder rescueFolder() {
+    // A relative XDG_STATE_HOME is no value at all, as the XDG rules say.
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/') {
+        return {std::string(state) + "/zebo", {}};
     }
-    const std::time_t now = std::time(nullptr);
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') {
+        return {std::string(home) + "/.local/state/zebo", {}};
+    }
+    StoreFolder folder;
+    const std::string passwordHome = homeFromPasswordDatabase(folder.problem);
+    if (!passwordHome.empty()) {
+        folder.path = passwordHome + "/.local/state/zebo";
+    }
+    return folder;
+}
+
+std::string makeRescueFolder(const std::string& path) {
+    // Each missing part is made private: the state folders hold the user's
+    // own data, not other users'.
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            return "cannot make " + part + ": " + std::strerror(errno);
+        }
+        if (slash == std::string::npos) {
+            return {};
+        }
+    }
+}
+
+std::string rescueFileName(std::time_t when, long process, int number, Departure how,
+                           std::string_view report) {
     std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&when, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string path = directory + "/picture-" + stamp;
-        if (attempt > 0) {
-            path += "-" + std::to_string(attempt);
-        }
-        path += ".txt";
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            break;
-        }
-        const bool ok = writeAll(fd, contents);
-        ::close(fd);
-        if (!ok) {
-            ::unlink(path.c_str());
-            break;
-        }
-        return {path, "zebo: the unsaved picture was kept in " + path};
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about
+    // "-" + std::to_string(...) in optimised builds.
+    std::string name = std::string(namePrefix) + stamp;
+    name += '-';
+    name += std::to_string(process);
+    if (number > 0) {
+        name += '-';
+        name += std::to_string(number);
     }
-    return {std::nullopt, "zebo: the unsaved picture could not be kept in " + directory + ": " +
-                              std::strerror(errno)};
+    name += '-';
+    if (how == Departure::fatal) {
+        const std::string word = nameWord(report);
+        name += errorWord;
+        if (!word.empty()) {
+            name += '-';
+            name += word;
+        }
+    } else {
+        for (const Word& word : words) {
+            if (word.how == how) {
+                name += word.inName;
+            }
+        }
+    }
+    return name;
+}
+
+RescueResult storeRescue(std::string_view contents, Departure how, std::string_view report) {
+    const StoreFolder where = rescueFolder();
+    if (where.path.empty()) {
+        return {std::nullopt, "zebo: the unsaved picture could not be kept: " + where.problem};
+    }
+    if (const std::string problem = makeRescueFolder(where.path); !problem.empty()) {
+        return {std::nullopt, "zebo: the unsaved picture could not be kept: " + problem};
+    }
+    fs::Descriptor folder(::open(where.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) {
+        return {std::nullopt, failed(where.path, errno)};
+    }
+    fs::removeStaleTemporaries(folder.get());
+    int code = 0;
+    fs::NewFile file = fs::NewFile::create(folder.get(), 0600, code);
+    if (!file.valid()) {
+        return {std::nullopt, failed(where.path, code)};
+    }
+    // Private whatever the umask or the folder's default ACL would give.
+    if (::fchmod(file.get(), 0600) != 0 || (code = fs::writeAll(file.get(), contents)) != 0 ||
+        (code = fs::syncFile(file.get())) != 0) {
+        return {std::nullopt, failed(where.path, code != 0 ? code : errno)};
+    }
+    const std::time_t now = std::time(nullptr);
+    std::string name;
+    code = EEXIST;
+    for (int number = 0; code == EEXIST && number < 100000; ++number) {
+        name = rescueFileName(now, static_cast<long>(::getpid()), number, how, report) +
+               std::string(nameSuffix);
+        code = file.linkAs(folder.get(), name);
+    }
+    if (code != 0) {
+        return {std::nullopt, failed(where.path, code)};
+    }
+    (void)file.close();
+    (void)fs::syncFile(folder.get());
+    pruneRescued(where.path);
+    const std::string path = where.path + "/" + name;
+    return {path, "zebo: the unsaved picture was kept in " + path};
+}
+
+std::vector<RescuedPicture> listRescued(const std::string& folder) {
+    std::vector<RescuedPicture> pictures;
+    DIR* entries = ::opendir(folder.c_str());
+    if (entries == nullptr) {
+        return pictures;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string name = entry->d_name;
+        struct stat info {};
+        if (!isRescueName(name) ||
+            ::fstatat(::dirfd(entries), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode)) {
+            continue;
+        }
+        pictures.push_back({folder + "/" + name, info.st_mtim, howFromName(name)});
+    }
+    ::closedir(entries);
+    std::sort(pictures.begin(), pictures.end(), [](const auto& a, const auto& b) {
+        if (a.when.tv_sec != b.when.tv_sec) {
+            return a.when.tv_sec > b.when.tv_sec;
+        }
+        if (a.when.tv_nsec != b.when.tv_nsec) {
+            return a.when.tv_nsec > b.when.tv_nsec;
+        }
+        return a.path > b.path;
+    });
+    return pictures;
+}
+
+void pruneRescued(const std::string& folder, std::size_t keep) {
+    const std::vector<RescuedPicture> pictures = listRescued(folder);
+    for (std::size_t i = keep; i < pictures.size(); ++i) {
+        (void)::unlink(pictures[i].path.c_str());
+    }
 }
 
 }  // namespace console

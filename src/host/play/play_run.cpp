@@ -16,7 +16,8 @@
 namespace host::play {
 
 int runScript(const std::string& scriptText, const std::string& scriptName,
-              const std::string& snapPath, std::ostream& out, std::ostream& err) {
+              const std::string& snapPath, std::ostream& out, std::ostream& err,
+              const std::optional<std::string>& startFile) {
     ParsedScript parsed = parseKeyScript(scriptText);
     if (const auto* problem = std::get_if<ScriptError>(&parsed)) {
         err << "zebo: " << scriptName << ":" << problem->line << ": " << problem->token << ": "
@@ -26,6 +27,9 @@ int runScript(const std::string& scriptText, const std::string& scriptName,
     PlayHost host(std::move(std::get<std::vector<ScriptEvent>>(parsed)), out, err);
     console::Console console(host);
     editor::Editor editor(console);
+    if (startFile) {
+        editor.openAtStart(*startFile);
+    }
     int status = exitEnded;
     try {
         editor.run();
@@ -47,7 +51,7 @@ int runScript(const std::string& scriptText, const std::string& scriptName,
 }
 
 int runScriptFile(const std::string& scriptPath, const std::string& snapPath, std::ostream& out,
-                  std::ostream& err) {
+                  std::ostream& err, const std::optional<std::string>& startFile) {
     std::string text;
     if (scriptPath == "-") {
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
@@ -59,7 +63,7 @@ int runScriptFile(const std::string& scriptPath, const std::string& snapPath, st
         }
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    return runScript(text, scriptPath, snapPath, out, err);
+    return runScript(text, scriptPath, snapPath, out, err, startFile);
 }
 
 }  // namespace host::play

@@ -2,6 +2,7 @@
 // does it; the scenario tests call it in-process.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -14,12 +15,14 @@ inline constexpr int exitUsage = 2;         // a usage or script error
 inline constexpr int exitScriptRanOut = 3;  // the script ran out at a key wait
 
 // Runs the script's text (scriptName is for error messages only); console
-// output goes to out, messages to err. snapPath may be empty.
+// output goes to out, messages to err. snapPath may be empty. startFile,
+// when given, is opened at the start (code page 437, as typed).
 int runScript(const std::string& scriptText, const std::string& scriptName,
-              const std::string& snapPath, std::ostream& out, std::ostream& err);
+              const std::string& snapPath, std::ostream& out, std::ostream& err,
+              const std::optional<std::string>& startFile = std::nullopt);
 
 // Reads the script from a file, or from standard input for "-", and runs it.
 int runScriptFile(const std::string& scriptPath, const std::string& snapPath, std::ostream& out,
-                  std::ostream& err);
+                  std::ostream& err, const std::optional<std::string>& startFile = std::nullopt);
 
 }  // namespace host::play

@@ -1,0 +1,15 @@
+// What a file that a save replaces had, given to the file that replaces it:
+// owner, group, permission bits and ACL. A save that cannot give all of it
+// writes the old file in place instead, which keeps everything.
+#pragma once
+
+#include <sys/stat.h>
+
+namespace console::file_system {
+
+// Gives the new file (open on newFile) the owner, group, permission bits
+// and ACL of the old one (open on oldFile, described by old). False when
+// any of them could not be kept exactly.
+bool takeOverAttributes(int oldFile, const struct stat& old, int newFile);
+
+}  // namespace console::file_system

@@ -1,0 +1,34 @@
+// Where a save really goes: the folder and the name of the file that a
+// typed path stands for once its symbolic links are followed.
+//
+// Links are followed here, one at a time relative to the folder that holds
+// each, so a link is written through (also one that points nowhere yet: its
+// target is created) and nothing needs the whole path at once, which may be
+// longer than the host allows a path to be when the folder lies deep.
+#pragma once
+
+#include "console/files/file_system.h"
+
+#include <sys/stat.h>
+
+#include <string>
+
+namespace console::file_system {
+
+struct SaveTarget {
+    Descriptor folder;  // the folder that holds (or will hold) the file
+    std::string name;   // the file's name in it
+    bool exists = false;
+    struct stat info {};        // the file, when it exists
+    struct stat folderInfo {};  // the folder
+    int error = 0;              // a run-time error number when the path fails
+};
+
+// Follows the host path to the file that a save writes. A link in a folder
+// that anyone may write to and that has the sticky bit (like /tmp) is
+// followed only when it belongs to this user or to the folder's owner, as
+// the system itself follows links there: another user's link is refused
+// (75) rather than written through.
+SaveTarget findSaveTarget(const std::string& path);
+
+}  // namespace console::file_system

@@ -1,0 +1,72 @@
+// The picture keeper: behind the editor's back, no picture is ever thrown
+// away. Whenever a picture that holds a non-zero cell and that no file
+// holds (it differs from what was last opened or saved) leaves the screen,
+// it goes to the rescue store first; while the program waits for a key
+// with such a picture, a recovery copy of it is kept current. Nothing of
+// this is asked or shown on the program's screen: quit and new picture stay
+// instant.
+//
+// The keeper also tells the host the picture's status (file name, unsaved)
+// whenever it changes; it says it at the key waits, which is before any
+// frame with the change can be seen.
+#pragma once
+
+#include "console/console.h"
+#include "editor/editor_state.h"
+
+#include <chrono>
+#include <string>
+
+namespace editor {
+
+class PictureKeeper {
+public:
+    explicit PictureKeeper(console::Console& console) : console_(console) {}
+
+    // Before the first step: recovery copies that dead runs left become
+    // rescue files.
+    void startRun();
+    // The program waits for a key and none is there: the status and the
+    // recovery copy are brought up to date (the copy at most once a second,
+    // and only when the picture changed), then the wait, which ends in
+    // time for a copy that is due.
+    void awaitInput(const Picture& cells);
+
+    // An open starts to replace the cells with the file's.
+    void openBegins(const Picture& cells);
+    // The open has read the whole file: the picture from before it left
+    // the screen.
+    void opened(const Picture& cells, const std::string& fileName);
+    void saved(const Picture& cells, const std::string& fileName);
+    // The picture is about to leave the screen (new picture).
+    void leaving(const Picture& cells, console::Departure how);
+    // The run ends: the picture is kept when the end is one of the ways a
+    // picture leaves (an open's failure keeps the picture from before it),
+    // and the recovery copy goes once the picture is safe.
+    void runEnds(const Picture& cells, const console::RunEnd& end);
+
+private:
+    // Holds a non-zero cell and differs from what a file holds.
+    bool worthKeeping(const Picture& cells) const;
+    bool keep(const Picture& cells, console::Departure how, std::string_view report = {});
+    void tellStatus(bool unsaved);
+
+    console::Console& console_;
+    // What was last opened or saved, and under which typed name.
+    Picture inFile_{};
+    std::string fileName_;
+    // While an open walks the file, the user's picture from before it.
+    Picture beforeOpen_{};
+    bool opening_ = false;
+
+    bool statusTold_ = false;
+    std::string toldName_;
+    bool toldUnsaved_ = false;
+
+    // The picture the recovery copy holds, and when a copy was last written.
+    Picture copied_{};
+    bool copyWritten_ = false;
+    std::chrono::steady_clock::time_point lastCopy_{};
+};
+
+}  // namespace editor

@@ -1,0 +1,92 @@
+// Listing and picking rescued pictures. A start with --recover or a listing
+// is a start like any other: recovery copies that dead runs left become
+// rescue files first, so a picture lost to a crash is there to be found.
+#include "host/rescued_pictures.h"
+
+#include "console/files/recovery_copy.h"
+#include "console/files/rescue_store.h"
+#include "console/line_input/line_editor.h"
+#include "host/cp437.h"
+
+#include <algorithm>
+#include <ctime>
+#include <iostream>
+
+namespace host {
+
+namespace {
+
+std::string localTime(const timespec& when) {
+    std::tm local{};
+    localtime_r(&when.tv_sec, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+// The store's folder after its leftovers are recovered; empty, with a
+// message on err, when there is no place for one.
+std::string storeAfterRecovery(std::ostream& err) {
+    for (const std::string& line : console::recoverLeftovers()) {
+        err << line << '\n';
+    }
+    const console::StoreFolder folder = console::rescueFolder();
+    if (folder.path.empty()) {
+        err << "zebo: no rescue store: " << folder.problem << '\n';
+    }
+    return folder.path;
+}
+
+}  // namespace
+
+int listRescuedPictures(std::ostream& out, std::ostream& err) {
+    const std::string folder = storeAfterRecovery(err);
+    if (folder.empty()) {
+        return 1;
+    }
+    const std::vector<console::RescuedPicture> pictures = console::listRescued(folder);
+    if (pictures.empty()) {
+        err << "zebo: no rescued pictures in " << folder << '\n';
+        return 0;
+    }
+    std::size_t width = 0;
+    for (const auto& picture : pictures) {
+        width = std::max(width, picture.how.empty() ? 1 : picture.how.size());
+    }
+    for (const auto& picture : pictures) {
+        std::string how = picture.how.empty() ? "?" : picture.how;
+        how.resize(width, ' ');
+        out << localTime(picture.when) << "  " << how << "  " << picture.path << '\n';
+    }
+    return 0;
+}
+
+std::optional<std::string> newestRescuedPicture(std::ostream& err) {
+    const std::string folder = storeAfterRecovery(err);
+    if (folder.empty()) {
+        return std::nullopt;
+    }
+    const std::vector<console::RescuedPicture> pictures = console::listRescued(folder);
+    if (pictures.empty()) {
+        err << "zebo: no rescued picture to recover in " << folder << '\n';
+        return std::nullopt;
+    }
+    return typedName(pictures.front().path, err);
+}
+
+std::optional<std::string> typedName(const std::string& file, std::ostream& err) {
+    std::optional<std::string> typed = cp437FromUtf8(file);
+    if (!typed) {
+        err << "zebo: " << file
+            << ": the name holds a character that the file-name prompt cannot take\n";
+        return std::nullopt;
+    }
+    if (typed->size() > console::maxLineLength) {
+        err << "zebo: " << file << ": the name is longer than the file-name prompt takes ("
+            << console::maxLineLength << " characters)\n";
+        return std::nullopt;
+    }
+    return typed;
+}
+
+}  // namespace host
