@@ -31,6 +31,24 @@ constexpr const char* leftOut[] = {
     "Robustness/HostileOpen.EndsAsTheRulesSayAndLosesNothing/FifoWhoseWriterNeverEnds",
     // No umask: every new file gets 0666.
     "FileChannel.NewFileGetsUsualPermissions",
+    // No second user and no fork to be one with.
+    "FileChannel.ReadOnlyFileIsRefusedForWriting",
+    "FileChannel.FileThatCannotBeReplacedIsWrittenInPlaceWholeAtClose",
+    "FileChannel.UnwritableFolderRefusesANewFile",
+    "FileChannel.AnotherUsersLinkInAStickyFolderIsNotFollowed",
+    "RescueStore.WhenNothingCanBeKeptTheMessageSaysWhy",
+    "SaveFaults/SaveBreaks.ABreakAtAnyStepLeavesTheOldFileOrTheNewWhole/UnwritableFolder",
+    "SaveFaults/SaveBreaks.ABreakAtAnyStepLeavesTheOldFileOrTheNewWhole/StickyFolder",
+    "RecoveryCopy.CopyOfAProgramThatDiedBecomesARecoveredRescueFile",
+    // No hard links.
+    "FileChannel.SaveOverAFileWithTwoNamesChangesBoth",
+    "SaveFaults/SaveBreaks.ABreakAtAnyStepLeavesTheOldFileOrTheNewWhole/SecondName",
+    // No file locks (flock always succeeds), so nothing tells a running
+    // save's or program's files from a dead one's. The page runs one
+    // program at a time for its folder, so every such file it finds is a
+    // dead one's.
+    "FileChannel.NextSaveInTheFolderRemovesTheTemporariesOfDeadSaves",
+    "RecoveryCopy.HoldsTheLatestPictureBesideItsLockAndGoesAtTheEnd",
 };
 
 }  // namespace

@@ -122,6 +122,11 @@ test('after a reload the saved file opens again by its typed name', async () => 
   await page.reload();
   await page.waitForFunction(() => window.zeboTrace.firstFrame !== null);
   await drive(page, opening, (name) => waitForScreen(page, rgbaOf(expected.screens[name]), name));
+  await waitFor(
+    () => page.evaluate(() => document.getElementById('status').textContent === 'pic.txt'),
+    'the status line to name the file it opened'
+  );
+  assert.match(await page.title(), /pic\.txt/);
   assert.deepEqual(page.errors, []);
   await page.close();
 });

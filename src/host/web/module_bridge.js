@@ -14,10 +14,12 @@
 var zeboBridge = (function () {
   'use strict';
 
-  // The program's current folder, the user's pictures: kept in IndexedDB.
+  // The program's current folder, the user's pictures, and its own state
+  // (the rescue store: rescued pictures, the recovery copy), each kept in
+  // IndexedDB.
   const folder = '/zebo';
-  // The program's own state (rescue files, recovery copies): in memory.
   const stateHome = '/state';
+  const store = stateHome + '/zebo';
 
   // zebo_translate_key's actions, as KeyAction in browser_keys.h.
   const Action = {
@@ -219,7 +221,7 @@ var zeboBridge = (function () {
   // --- The folder in the browser's storage.
 
   function inFolder(path) {
-    return typeof path === 'string' && path.startsWith(folder + '/');
+    return typeof path === 'string' && (path.startsWith(folder + '/') || path.startsWith(stateHome + '/'));
   }
 
   // The path that a file system call's argument names: a path, a stream or
@@ -289,27 +291,85 @@ var zeboBridge = (function () {
     });
   }
 
-  function checkedName(name) {
+  function checkedName(name, where = folder) {
     if (!name || name === '.' || name === '..' || name.includes('/')) {
       throw new Error('not a file name: ' + name);
     }
-    return folder + '/' + name;
+    return where + '/' + name;
   }
 
-  function listFiles() {
+  function filesIn(where, wanted) {
     const files = [];
-    for (const name of FS.readdir(folder)) {
-      const path = folder + '/' + name;
-      const info = FS.stat(path);
-      if (FS.isFile(info.mode)) {
+    if (!FS.analyzePath(where).exists) return files;
+    for (const name of FS.readdir(where)) {
+      const info = FS.stat(where + '/' + name);
+      if (FS.isFile(info.mode) && wanted(name)) {
         files.push({ name, size: info.size, modified: info.mtime });
       }
     }
-    return files.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+    return files;
+  }
+
+  function listFiles() {
+    return filesIn(folder, () => true).sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+  }
+
+  // The pictures the program rescued, newest first (their names begin
+  // with the date and time).
+  function listRescued() {
+    return filesIn(store, (name) => /^picture-.*\.txt$/.test(name)).sort((a, b) =>
+      a.name < b.name ? 1 : a.name > b.name ? -1 : 0
+    );
   }
 
   function readFile(name) {
     return FS.readFile(checkedName(name));
+  }
+
+  function readRescued(name) {
+    return FS.readFile(checkedName(name, store));
+  }
+
+  function deleteRescued(name) {
+    FS.unlink(checkedName(name, store));
+    return persist().then(() => tell('folderChanged'));
+  }
+
+  // A rescued picture into the folder, where the program opens it by name.
+  // The two are kept apart in the browser, so no rename goes from one to
+  // the other: a copy, then the rescued file goes.
+  function moveRescued(name) {
+    const target = checkedName(name);
+    if (FS.analyzePath(target).exists) throw new Error(`the folder has a file named ${name}`);
+    const source = checkedName(name, store);
+    FS.writeFile(target, FS.readFile(source));
+    FS.unlink(source);
+    return persist().then(() => tell('folderChanged'));
+  }
+
+  // This run's recovery copy (the picture while it is unsaved, at most a
+  // second old), as it stands: for the page to keep while the tab closes.
+  function recoveryCopy() {
+    const copies = filesIn(store, (name) => /^recovery-.*\.txt$/.test(name));
+    if (copies.length === 0) return null;
+    copies.sort((a, b) => b.modified - a.modified);
+    const copy = copies[0];
+    const bytes = FS.readFile(store + '/' + copy.name);
+    return { name: copy.name, modified: copy.modified.getTime(), text: String.fromCharCode.apply(null, bytes) };
+  }
+
+  // A recovery copy kept while a tab closed, back in the store unless the
+  // store has it already: the program's start turns it into a rescued
+  // picture, as it does the copy of any run that did not end.
+  function restoreRecoveryCopy(copy) {
+    if (!copy || !/^recovery-[^/]*\.txt$/.test(copy.name)) return;
+    const path = store + '/' + copy.name;
+    const there = FS.analyzePath(path);
+    if (there.exists && FS.stat(path).mtime.getTime() >= copy.modified) return;
+    if (!FS.analyzePath(store).exists) FS.mkdirTree(store, 0o700);
+    const bytes = Uint8Array.from(copy.text, (c) => c.charCodeAt(0));
+    FS.writeFile(path, bytes, { mode: 0o600 });
+    FS.utime(path, copy.modified, copy.modified);
   }
 
   // A new file under the name, even while the program still reads an old
@@ -331,7 +391,8 @@ var zeboBridge = (function () {
     context = Module['canvas'].getContext('2d', { alpha: false });
     FS.mkdir(folder);
     FS.mount(IDBFS, {}, folder);
-    FS.mkdir(stateHome);
+    FS.mkdir(stateHome, 0o700);
+    FS.mount(IDBFS, {}, stateHome);
     ENV['XDG_STATE_HOME'] = stateHome;
     FS.chdir(folder);
     addRunDependency('zebo-folder');
@@ -376,8 +437,14 @@ var zeboBridge = (function () {
     readFile,
     writeFile,
     deleteFile,
+    listRescued,
+    readRescued,
+    deleteRescued,
+    moveRescued,
+    recoveryCopy,
+    restoreRecoveryCopy,
     folder,
-    stateHome,
+    store,
   };
 })();
 

@@ -1,8 +1,9 @@
 // The page around the program: the screen at the largest whole scale, its
 // keys, the Break and screenshot buttons, the files panel over the
-// program's folder, the end of a run and "Run again", and no picture lost
-// to a closed tab. The program itself runs in the module (zebo.js); this
-// talks to it only through module.zebo (module_bridge.js).
+// program's folder and its rescued pictures, the end of a run and "Run
+// again", and no picture lost to a closed tab. The program itself runs in
+// the module (zebo.js); this talks to it only through module.zebo
+// (module_bridge.js).
 'use strict';
 
 (function () {
@@ -14,7 +15,9 @@
   const tall = document.getElementById('tall');
   const fileList = document.getElementById('file-list');
   const noFiles = document.getElementById('no-files');
-  const rescued = document.getElementById('rescued');
+  const rescuedFiles = document.getElementById('rescued-files');
+  const rescuedList = document.getElementById('rescued-list');
+  const rescueNote = document.getElementById('rescue-note');
   const upload = document.getElementById('upload');
 
   // What the program last said of the user's picture.
@@ -125,39 +128,79 @@
     return bytes < 10000 ? `${bytes} bytes` : `${Math.round(bytes / 1024)} KB`;
   }
 
+  // A Download link to the bytes as they are at the click.
+  function downloadLink(name, read) {
+    const link = document.createElement('a');
+    link.textContent = 'Download';
+    link.href = '#';
+    link.download = name;
+    link.addEventListener('click', () => {
+      const url = URL.createObjectURL(new Blob([read(name)]));
+      link.href = url;
+      setTimeout(() => URL.revokeObjectURL(url), 10000);
+    });
+    return link;
+  }
+
+  function button(text, action) {
+    const made = document.createElement('button');
+    made.type = 'button';
+    made.textContent = text;
+    made.addEventListener('click', action);
+    return made;
+  }
+
+  function fileRow(file, ...actions) {
+    const item = document.createElement('li');
+    const name = document.createElement('span');
+    name.className = 'name';
+    name.textContent = file.name;
+    const size = document.createElement('span');
+    size.className = 'size';
+    size.textContent = sizeText(file.size);
+    item.append(name, size, ...actions);
+    return item;
+  }
+
   function showFiles() {
-    fileList.replaceChildren();
     const files = bridge.listFiles();
     noFiles.hidden = files.length > 0;
-    for (const file of files) {
-      const item = document.createElement('li');
-      const name = document.createElement('span');
-      name.className = 'name';
-      name.textContent = file.name;
-      const size = document.createElement('span');
-      size.className = 'size';
-      size.textContent = sizeText(file.size);
-      // A link to the stored bytes as they are at the click.
-      const link = document.createElement('a');
-      link.textContent = 'Download';
-      link.href = '#';
-      link.download = file.name;
-      link.addEventListener('click', () => {
-        const url = URL.createObjectURL(new Blob([bridge.readFile(file.name)]));
-        link.href = url;
-        setTimeout(() => URL.revokeObjectURL(url), 10000);
-      });
-      const remove = document.createElement('button');
-      remove.type = 'button';
-      remove.textContent = 'Delete';
-      remove.addEventListener('click', () => {
-        if (confirm(`Delete ${file.name} from this browser's storage?`)) {
-          bridge.deleteFile(file.name).then(() => say(`Deleted ${file.name}`));
-        }
-      });
-      item.append(name, size, link, remove);
-      fileList.append(item);
-    }
+    fileList.replaceChildren(
+      ...files.map((file) =>
+        fileRow(
+          file,
+          downloadLink(file.name, bridge.readFile),
+          button('Delete', () => {
+            if (confirm(`Delete ${file.name} from this browser's storage?`)) {
+              bridge.deleteFile(file.name).then(() => say(`Deleted ${file.name}`));
+            }
+          })
+        )
+      )
+    );
+    const rescued = bridge.listRescued();
+    rescuedFiles.hidden = rescued.length === 0;
+    rescuedList.replaceChildren(
+      ...rescued.map((file) =>
+        fileRow(
+          file,
+          button('Move to files', () => {
+            try {
+              bridge.moveRescued(file.name).then(() => say(`${file.name} is in the files: open it by that name`));
+            } catch (error) {
+              say(`Cannot move ${file.name}: ${error.message}`);
+            }
+            canvas.focus();
+          }),
+          downloadLink(file.name, bridge.readRescued),
+          button('Delete', () => {
+            if (confirm(`Delete the rescued picture ${file.name}?`)) {
+              bridge.deleteRescued(file.name).then(() => say(`Deleted ${file.name}`));
+            }
+          })
+        )
+      )
+    );
   }
 
   async function uploadFiles(files) {
@@ -192,6 +235,7 @@
 
   // --- No picture lost to a closed tab.
 
+  // The question before leaving with an unsaved picture.
   window.addEventListener('beforeunload', (event) => {
     if (picture.unsaved) {
       event.preventDefault();
@@ -199,10 +243,56 @@
     }
   });
 
+  // Leaving anyway: the recovery copy goes to localStorage, which takes it
+  // at once (IndexedDB may not finish while a tab closes). The next visit
+  // puts it back in the store, and the program's start turns it into a
+  // rescued picture as it does the copy of any run that did not end.
+  const keptCopy = 'zebo.recovery';
+  function keepRecoveryCopy() {
+    if (!bridge || !picture.unsaved) return;
+    try {
+      const copy = bridge.recoveryCopy();
+      if (copy) localStorage.setItem(keptCopy, JSON.stringify(copy));
+    } catch (error) {
+      // No room or no storage: the copy in IndexedDB is all there is.
+    }
+  }
+  window.addEventListener('pagehide', keepRecoveryCopy);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') keepRecoveryCopy();
+  });
+
+  function restoreRecoveryCopy() {
+    const kept = localStorage.getItem(keptCopy);
+    if (kept === null) return;
+    try {
+      bridge.restoreRecoveryCopy(JSON.parse(kept));
+    } catch (error) {
+      say(`The picture kept when the page was last closed could not be put back: ${error.message}`);
+    }
+    localStorage.removeItem(keptCopy);
+  }
+
+  // What the program says outside its screen, in the page's words where the
+  // page has its own.
+  function diagnostic(line) {
+    const text = line.replace(/^zebo: /, '').replaceAll(`${bridge.store}/`, '');
+    const recovered = /^the unsaved picture of a run .* was recovered into (\S+)$/.exec(text);
+    if (recovered) {
+      // A line of its own, beside the picture, that outlasts the status.
+      rescueNote.textContent = `The picture you had not saved when ZEBO last ran here is kept as ${recovered[1]}.`;
+      rescueNote.hidden = false;
+    } else {
+      say(text.charAt(0).toUpperCase() + text.slice(1));
+    }
+    showFiles();
+  }
+
   // --- The module.
 
   const page = {
     folderLoaded() {
+      restoreRecoveryCopy();
       showFiles();
     },
     folderChanged: showFiles,
@@ -223,6 +313,9 @@
       }
     },
     runEnded(resume) {
+      // Whatever the run left unsaved is in the store now.
+      picture.unsaved = false;
+      showFiles();
       ended.hidden = false;
       runAgain.focus();
       runAgain.onclick = () => {
@@ -237,7 +330,7 @@
       picture.unsaved = unsaved;
       sayPicture();
     },
-    diagnostic: say,
+    diagnostic,
     consoleText: say,
     screenshot,
     toggleFullscreen,
@@ -247,8 +340,30 @@
     navigator.serviceWorker.register('sw.js').catch(() => {});
   }
 
-  const options = { canvas, page };
-  createZebo(options).catch((error) => say(`ZEBO could not start: ${error}`));
-  bridge = options.zebo;
-  canvas.focus();
+  function start() {
+    const options = { canvas, page };
+    createZebo(options).catch((error) => say(`ZEBO could not start: ${error}`));
+    bridge = options.zebo;
+    canvas.focus();
+  }
+
+  // One program at a time for the folder: two would each write their own
+  // view of it back over the other's. A second tab waits for the first.
+  if (navigator.locks) {
+    const held = new Promise(() => {}); // until the tab goes
+    navigator.locks.request('zebo-folder', { ifAvailable: true }, (lock) => {
+      if (lock) {
+        start();
+        return held;
+      }
+      say('ZEBO is open in another tab of this browser. It starts here when that tab is closed.');
+      navigator.locks.request('zebo-folder', () => {
+        start();
+        return held;
+      });
+      return null;
+    });
+  } else {
+    start();
+  }
 })();
