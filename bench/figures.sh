@@ -9,6 +9,7 @@
 #   peak memory of a window session         bench/memory_peak.sh
 #   edit-mode keys a second (play host)     zebo_bench, editModeKeys
 #   key event to presented frame            bench/key_latency.sh
+#   2,000 pictures x8 to PNG, against mogrify  bench/picture_batch.sh
 #
 # Each benchmark's own output goes to standard error as it runs; the table
 # goes to standard output. The exit status is 0 when every target is met.
@@ -126,6 +127,23 @@ if [[ -n $line ]]; then
     row "Key event to presented frame (window, 400 keys)" "< 1 ms" "$shown" "$met"
 else
     row "Key event to presented frame (window)" "< 1 ms" "—" ""
+fi
+
+# --- Picture batch.
+run batch bash "$here/picture_batch.sh" "$zebo" 2000
+line=$(grep '^picture_batch_ms ' "$work/batch")
+if [[ $line =~ zebo=([0-9]+).*mogrify=([0-9]+).*pictures=([0-9]+) ]]; then
+    zebo_ms=${BASH_REMATCH[1]}
+    mogrify_ms=${BASH_REMATCH[2]}
+    count=${BASH_REMATCH[3]}
+    awk -v z="$zebo_ms" -v m="$mogrify_ms" -v n="$count" \
+        'BEGIN { exit !(z > 0 && z / n < 1 && m / z >= 50) }' && met=1 || met=0
+    shown=$(awk -v z="$zebo_ms" -v m="$mogrify_ms" -v n="$count" 'BEGIN {
+        printf "%.3f ms a picture, %.0f times faster (%.2f s against %.1f s)", z / n, m / z, z / 1000, m / 1000 }')
+    row "2,000 pictures enlarged x8 to PNG in one \`zebo convert\`, against \`mogrify -scale 800%\`" \
+        "< 1 ms a picture, ≥ 50 times faster" "$shown" "$met"
+else
+    row "2,000 pictures enlarged x8 to PNG, against mogrify" "< 1 ms a picture, ≥ 50 times faster" "—" ""
 fi
 
 echo "| What | Target | Measured | Result |"

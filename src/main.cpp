@@ -6,6 +6,7 @@
 #include "host/play/play_run.h"
 #include "host/rescued_pictures.h"
 #include "host/window/window_host.h"
+#include "picture_tools/tools.h"
 
 #include <iostream>
 #include <new>
@@ -35,6 +36,11 @@ int runWindow(const host::CommandLine& line, const std::optional<std::string>& s
 
 int run(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    if (argc >= 2 && picture_tools::isToolName(argv[1])) {
+        // The picture tools: no host, no display.
+        return picture_tools::runTool(std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                                      std::cerr);
+    }
     const host::CommandLine line =
         host::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.action) {

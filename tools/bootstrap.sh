@@ -9,7 +9,8 @@
 set -euo pipefail
 
 run=(cmake g++ make pkg-config libsdl2-dev libpng-dev libacl1-dev)
-test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool python3 clang libclang-rt-14-dev strace acl)
+test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool python3 clang libclang-rt-14-dev
+      strace acl nasm imagemagick)
 web=(emscripten nodejs npm chromium python3 googletest ca-certificates)
 package=(debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils)
 

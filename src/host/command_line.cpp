@@ -3,6 +3,7 @@
 #include "host/command_line.h"
 
 #include "host/snapshot.h"
+#include "picture_tools/tool_help.h"
 
 #include <algorithm>
 #include <charconv>
@@ -29,6 +30,7 @@ std::string usageText() {
     return "Usage: zebo [--scale N] [--fullscreen] [--aspect 4:3|1:1] [PICTURE | --recover]\n"
            "       zebo --play SCRIPT [--snap FILE] [PICTURE | --recover]\n"
            "       zebo rescued\n"
+           "       zebo convert|check|palette|sheet|slice ...\n"
            "\n"
            "A full-screen sprite editor for the 320 x 200 display with 256 colours.\n"
            "\n"
@@ -53,7 +55,9 @@ std::string usageText() {
            "rescued) runs it; to open a picture file of such a name, write ./rescued.\n"
            "\n"
            "Exit status with --play: 0 when the program ended, 3 when the script ran out,\n"
-           "2 for a usage or script error, 1 when a snapshot could not be written.\n";
+           "2 for a usage or script error, 1 when a snapshot could not be written.\n"
+           "\n" +
+           std::string(picture_tools::toolsSummary());
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {

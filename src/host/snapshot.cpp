@@ -2,9 +2,8 @@
 // README's picture: an indexed PNG that carries the palette, or raw bytes.
 #include "host/snapshot.h"
 
-#include <png.h>
+#include "picture_tools/png_output.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,42 +38,27 @@ struct FileCloser {
 };
 
 bool writePng(const std::string& path, FrameView frame, std::string& reason) {
+    std::string bytes;
+    try {
+        picture_tools::IndexedImage image;
+        image.width = width;
+        image.height = height;
+        image.palette = frame.palette;
+        image.fillRow = [&](int y, std::uint8_t* row) {
+            std::memcpy(row, frame.pixels + y * width, width);
+        };
+        bytes = picture_tools::encodeIndexedPng(image);
+    } catch (const picture_tools::ToolError& error) {
+        reason = path + ": " + error.what();
+        return false;
+    }
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         reason = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        reason = "cannot write " + path + ": out of memory";
-        return false;
-    }
-    std::array<png_color, 256> palette{};
-    for (int i = 0; i < 256; ++i) {
-        // 6-bit components widened to 8 bits: 63 becomes 255.
-        auto widen = [](std::uint8_t v) { return static_cast<png_byte>((v << 2) | (v >> 4)); };
-        palette[i] = {widen(frame.palette[i * 3]), widen(frame.palette[i * 3 + 1]),
-                      widen(frame.palette[i * 3 + 2])};
-    }
-    std::array<png_bytep, height> rows{};
-    for (int y = 0; y < height; ++y) {
-        rows[y] = const_cast<png_bytep>(frame.pixels + y * width);
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        reason = "cannot write " + path;
-        return false;
-    }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, palette.data(), 256);
-    png_set_rows(png, info, rows.data());
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
+        std::fflush(file.get()) != 0) {
         reason = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }

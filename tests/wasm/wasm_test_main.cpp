@@ -9,8 +9,6 @@
 namespace {
 
 constexpr const char* leftOut[] = {
-    // They run the native zebo program as a process of its own.
-    "ZeboBinary.*",
     // No libpng in this build: the play host writes raw snapshots only.
     "StartUp.PngSnapshotCarriesTheVgaPalette",
     // No file size limit (setrlimit) to make a disk run full with.

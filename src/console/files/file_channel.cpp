@@ -189,7 +189,12 @@ void FileChannel::Impl::openForWriting(const std::string& path) {
     if (target.error != 0) {
         run.fatalError(target.error);
     }
-    fs::removeStaleTemporaries(target.folder.get());
+    // A batch of many files skips the look through the folder, which would
+    // cost it a walk of the whole folder for every file; the next save of
+    // its own there does it.
+    if (syncWanted) {
+        fs::removeStaleTemporaries(target.folder.get());
+    }
     int code = 0;
     if (!target.exists) {
         // A new file: the umask (or the folder's default ACL) decides its
@@ -406,10 +411,13 @@ void FileChannel::openFile(std::string_view name, FileMode mode) {
     if (host.error != 0) {
         run_.fatalError(host.error);
     }
-    openPath(host.path, mode);
+    openHostPath(host.path, mode);
 }
 
-void FileChannel::openPath(const std::string& path, FileMode mode) {
+void FileChannel::openHostPath(const std::string& path, FileMode mode) {
+    if (path.empty()) {
+        run_.fatalError(error::badFileNameOrNumber);
+    }
     if (isOpen()) {
         // Channel 1 is taken: a bad file number.
         run_.fatalError(error::badFileNameOrNumber);
@@ -421,6 +429,10 @@ void FileChannel::openPath(const std::string& path, FileMode mode) {
     } else {
         impl_->openForWriting(path);
     }
+}
+
+void FileChannel::setDurable(bool durable) {
+    impl_->syncWanted = durable;
 }
 
 void FileChannel::writeText(std::string_view text) {

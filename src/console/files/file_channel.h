@@ -27,6 +27,17 @@ public:
 
     // name: code page 437 bytes, as typed at the prompt.
     void openFile(std::string_view name, FileMode mode);
+    // For the picture tools, which take names from the command line: a path
+    // of this host (UTF-8, "/" between directories) opened as it stands,
+    // without the checks and the mapping of a typed name. The same ways,
+    // buffering and errors as openFile.
+    void openHostPath(const std::string& path, FileMode mode);
+    // Whether closeFile makes a replacing save durable (the new file and
+    // its directory synced) before it counts as done; on at the start. A
+    // batch of many files may do without: each file still appears whole or
+    // not at all. Without it, a save also leaves the temporaries of dead
+    // saves in the folder to the next durable save.
+    void setDurable(bool durable);
     void writeText(std::string_view text);
     void writeNumber(float value, bool lineEnd);
     float readNumber();
@@ -39,9 +50,6 @@ public:
     bool isOpen() const;
 
 private:
-    // Opens a host path, already checked and mapped from a typed name.
-    void openPath(const std::string& path, FileMode mode);
-
     struct Impl;
     RunControl& run_;
     Impl* impl_;

@@ -13,4 +13,11 @@ std::int16_t toInteger(const RunControl& run, float value) {
     return static_cast<std::int16_t>(rounded);
 }
 
+std::uint8_t toColourIndex(const RunControl& run, int colour) {
+    if (colour < 0 || colour > 255) {
+        run.fatalError(error::illegalFunctionCall);
+    }
+    return static_cast<std::uint8_t>(colour);
+}
+
 }  // namespace console

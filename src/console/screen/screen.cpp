@@ -3,6 +3,7 @@
 // the pixel drawing with its clipping.
 #include "console/screen/screen.h"
 
+#include "console/numbers/integer_conversion.h"
 #include "console/run/run_errors.h"
 #include "console/screen/font.h"
 #include "console/screen/palette.h"
@@ -113,10 +114,7 @@ void Screen::clearScreen() {
 
 void Screen::setTextColour(int colour) {
     ++operations_;
-    if (colour < 0 || colour > 255) {
-        run_.fatalError(error::illegalFunctionCall);
-    }
-    state_.textColour = static_cast<ColourIndex>(colour);
+    state_.textColour = toColourIndex(run_, colour);
 }
 
 void Screen::locate(int row, int column) {

@@ -1,0 +1,150 @@
+// The checker. The verdict comes from the editor's own open (readPictureFile);
+// only the bare line feeds are looked for in the bytes themselves, since
+// the open takes them without complaint and that is the trouble with them.
+#include "picture_tools/check.h"
+
+#include "console/files/file_system.h"
+#include "console/numbers/number_text.h"
+#include "picture_tools/input_file.h"
+#include "picture_tools/picture_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+
+namespace picture_tools {
+
+namespace {
+
+namespace fs = console::file_system;
+
+constexpr int lastPickable = 247;
+constexpr unsigned char endOfFileByte = 26;
+
+struct BareLineFeeds {
+    long count = 0;
+    long firstLine = 0;  // the line that the first one ends, from 1
+};
+
+// Line feeds with no carriage return before them, up to where the editor
+// stops reading (the end, or a byte 26).
+BareLineFeeds findBareLineFeeds(const std::string& path, host::InterruptSource& interrupts) {
+    BareLineFeeds found;
+    fs::Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) {
+        return found;
+    }
+    std::array<unsigned char, 65536> block{};
+    unsigned char previous = 0;
+    long line = 1;
+    for (;;) {
+        if (interrupts.takeInterrupt() != host::Interrupt::none) {
+            throw Interrupted{};
+        }
+        const ssize_t got = ::read(fd.get(), block.data(), block.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return found;
+        }
+        for (ssize_t i = 0; i < got; ++i) {
+            const unsigned char c = block[static_cast<std::size_t>(i)];
+            if (c == endOfFileByte) {
+                return found;
+            }
+            if (c == '\n') {
+                if (previous != '\r' && found.count++ == 0) {
+                    found.firstLine = line;
+                }
+                ++line;
+            }
+            previous = c;
+        }
+    }
+}
+
+// The name as a shell word, for a command the user may copy.
+std::string shellWord(const std::string& name) {
+    bool plain = !name.empty();
+    for (char c : name) {
+        plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '.' || c == '/' || c == '_' || c == '-');
+    }
+    if (plain && name.front() != '-') {
+        return name;
+    }
+    std::string quoted = "'";
+    for (char c : name) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::string numberText(float value) {
+    std::string text(console::formatNumber(value).view());
+    if (!text.empty() && text.front() == ' ') {
+        text.erase(0, 1);
+    }
+    return text;
+}
+
+}  // namespace
+
+CheckOutcome checkPicture(const std::string& name, bool strict, std::ostream& out,
+                          host::InterruptSource& interrupts) {
+    CheckOutcome outcome;
+    InputFile input;
+    try {
+        input = openInput(name, interrupts);
+    } catch (const ToolError& error) {
+        out << name << ": " << error.what() << '\n';
+        return outcome;
+    }
+    const PictureFileRead read = readPictureFile(input.path, interrupts);
+    const std::string prefix = name + ": warning: ";
+    for (int cell = 0; cell < read.itemsRead; ++cell) {
+        const float value = read.picture.values[cell];
+        const int colour = read.picture.colours[cell];
+        if (value != std::nearbyint(value)) {
+            out << prefix << itemPlace(cell + 1) << ": " << numberText(value) << " shows as colour "
+                << colour << '\n';
+            ++outcome.warnings;
+        }
+        if (colour > lastPickable) {
+            out << prefix << itemPlace(cell + 1) << ": colour " << colour
+                << " cannot be picked with Enter, which takes 1 to 247\n";
+            ++outcome.warnings;
+        }
+    }
+    if (read.opened) {
+        const BareLineFeeds bare = findBareLineFeeds(input.path, interrupts);
+        if (bare.count > 0) {
+            out << prefix << bare.count << (bare.count == 1 ? " line end is" : " line ends are")
+                << " a bare line feed (the first ends line " << bare.firstLine
+                << "); the editor reads a line feed without a carriage return as part of an item, "
+                   "not as a line end, so the values after it open shifted with no error; "
+                   "mend it with unix2dos or sed -i 's/\\r*$/\\r/' "
+                << shellWord(name) << '\n';
+            ++outcome.warnings;
+        }
+    }
+    if (!read.ok()) {
+        out << name << ": " << (read.opened ? itemPlace(read.itemsRead + 1) + ": " : "")
+            << read.failure << '\n';
+        return outcome;
+    }
+    outcome.opens = true;
+    if (strict && outcome.warnings > 0) {
+        out << name << ": " << outcome.warnings
+            << (outcome.warnings == 1 ? " warning" : " warnings") << " (--strict)\n";
+    } else {
+        out << name << ": ok\n";
+    }
+    return outcome;
+}
+
+}  // namespace picture_tools

@@ -1,0 +1,27 @@
+// `zebo check`: does each picture file open in the editor, and if not,
+// which item stops it and why; and what would surprise a user who opens
+// it: values that are not whole numbers, colours that Enter cannot pick,
+// and line ends that are a bare line feed.
+#pragma once
+
+#include "host/interrupt.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace picture_tools {
+
+struct CheckOutcome {
+    bool opens = false;  // the editor would open it
+    int warnings = 0;
+};
+
+// Checks one file, writing its lines to out: the warnings, then
+// "NAME: ok" or "NAME: item K (row R, column C): MESSAGE" (or, when the
+// file itself cannot be opened, "NAME: MESSAGE"); under strict, a file
+// with warnings ends with a line that says they fail it.
+CheckOutcome checkPicture(const std::string& name, bool strict, std::ostream& out,
+                          host::InterruptSource& interrupts);
+
+}  // namespace picture_tools

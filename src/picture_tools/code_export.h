@@ -1,0 +1,41 @@
+// A picture as source code for a game, and as plain data: C, assembly for
+// NASM and for the GNU assembler, BASIC DATA lines, JSON and raw bytes.
+// Every one holds each cell's colour, row after row from the top left.
+#pragma once
+
+#include "picture_tools/picture.h"
+
+#include <string>
+#include <string_view>
+
+namespace picture_tools {
+
+// The name of a file made into a C identifier: other characters become
+// "_", a leading digit gets a "_" before it, a C keyword one after it, and
+// nothing at all gives "picture".
+std::string cIdentifier(std::string_view name);
+bool isCIdentifier(std::string_view name);
+
+// #define NAME_WIDTH 20, #define NAME_HEIGHT 20 and
+// static const unsigned char NAME[400], 20 values a line; with palette
+// also NAME_palette[768], the 6-bit VGA palette. A header (.h) is guarded
+// against being included twice.
+std::string cSource(const Colours& colours, const std::string& name, bool palette, bool header);
+
+// The label NAME, then 20 lines of 20 decimal values: "db" for NASM,
+// ".byte" for the GNU assembler.
+std::string nasmSource(const Colours& colours, const std::string& name);
+std::string gasSource(const Colours& colours, const std::string& name);
+
+// 20 lines "N DATA v,v,...", numbered from firstLine by step; firstLine 0
+// leaves the numbers out. Lines end in carriage return and line feed, as
+// BASIC of the PC reads them.
+std::string basicData(const Colours& colours, int firstLine, int step);
+
+// {"width":20,"height":20,"pixels":[400 numbers]}
+std::string jsonPixels(const Colours& colours);
+
+// 400 bytes.
+std::string rawBytes(const Colours& colours);
+
+}  // namespace picture_tools

@@ -1,0 +1,161 @@
+// Reading any input into a picture, and writing a picture in any format.
+#include "picture_tools/convert.h"
+
+#include "console/files/file_system.h"
+#include "picture_tools/code_export.h"
+#include "picture_tools/input_file.h"
+#include "picture_tools/output_file.h"
+#include "picture_tools/picture_file.h"
+#include "picture_tools/png_output.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace picture_tools {
+
+namespace {
+
+namespace fs = console::file_system;
+
+Picture loadRaw(const std::string& path) {
+    fs::Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    Colours colours{};
+    std::size_t done = 0;
+    while (fd.valid() && done < colours.size()) {
+        const ssize_t got = ::read(fd.get(), colours.data() + done, colours.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    if (done != colours.size()) {
+        throw ToolError("cannot read the 400 bytes of the raw picture");
+    }
+    return pictureOfColours(colours);
+}
+
+// Standard output may be a pipe, a terminal or a file opened for
+// appending, none of which the channel may replace; so the picture file is
+// written through the channel into a private directory, as a save would
+// write it, and its bytes are then copied out.
+std::string pictureFileBytes(const Picture& picture, host::InterruptSource& interrupts) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string directory =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zebo-picture-XXXXXX";
+    if (::mkdtemp(directory.data()) == nullptr) {
+        throw ToolError(std::string("cannot make a private directory: ") + std::strerror(errno));
+    }
+    const std::string path = directory + "/picture.txt";
+    struct Remove {
+        const std::string& directory;
+        const std::string& path;
+        ~Remove() {
+            (void)::unlink(path.c_str());
+            (void)::rmdir(directory.c_str());
+        }
+    } remove{directory, path};
+    writePictureFile(path, picture, false, interrupts);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.good() && !in.eof()) {
+        throw ToolError("cannot read back the picture file");
+    }
+    return bytes;
+}
+
+std::string identifierFor(const std::string& inputName, const ConvertSettings& settings) {
+    if (!settings.name.empty()) {
+        return settings.name;
+    }
+    return cIdentifier(inputName == standardStream ? "picture" : baseName(inputName));
+}
+
+std::string exportBytes(const Picture& picture, Format format, const std::string& output,
+                        const std::string& inputName, const ConvertSettings& settings) {
+    const Colours& colours = picture.colours;
+    switch (format) {
+    case Format::png:
+        return picturePng(colours, settings.scale, settings.transparent);
+    case Format::c:
+        return cSource(colours, identifierFor(inputName, settings), settings.palette,
+                       hasExtension(output, ".h"));
+    case Format::nasm:
+        return nasmSource(colours, identifierFor(inputName, settings));
+    case Format::gas:
+        return gasSource(colours, identifierFor(inputName, settings));
+    case Format::basic:
+        return basicData(colours, settings.firstLine, settings.step);
+    case Format::raw:
+        return rawBytes(colours);
+    case Format::json:
+        return jsonPixels(colours);
+    case Format::picture:
+        break;
+    }
+    return {};
+}
+
+}  // namespace
+
+LoadedPicture loadPicture(const std::string& name, const ColourChoice& colours,
+                          host::InterruptSource& interrupts) {
+    const InputFile input = openInput(name, interrupts);
+    LoadedPicture loaded;
+    switch (input.kind) {
+    case InputKind::png:
+        loaded.picture =
+            pictureOfColours(readPngPicture(input.path, colours, interrupts, loaded.approximation));
+        break;
+    case InputKind::raw:
+        loaded.picture = loadRaw(input.path);
+        break;
+    case InputKind::picture: {
+        const PictureFileRead read = readPictureFile(input.path, interrupts);
+        if (!read.ok()) {
+            throw ToolError(read.opened ? itemPlace(read.itemsRead + 1) + ": " + read.failure
+                                        : read.failure);
+        }
+        loaded.picture = read.picture;
+        break;
+    }
+    }
+    return loaded;
+}
+
+void storePicture(const Picture& picture, Format format, const std::string& output,
+                  const std::string& inputName, const ConvertSettings& settings,
+                  host::InterruptSource& interrupts) {
+    if (format != Format::picture) {
+        writeOutput(output, exportBytes(picture, format, output, inputName, settings),
+                    settings.durable, interrupts);
+    } else if (output == standardStream) {
+        writeOutput(output, pictureFileBytes(picture, interrupts), false, interrupts);
+    } else {
+        writePictureFile(output, picture, settings.durable, interrupts);
+    }
+}
+
+std::string approximationNote(const std::string& name, const Approximation& approximation,
+                              Metric metric) {
+    if (!approximation.byColour || approximation.approximated == 0) {
+        return {};
+    }
+    char distance[32];
+    std::snprintf(distance, sizeof distance, "%.4g", approximation.largestDistance);
+    return "zebo: " + name + ": approximated " + std::to_string(approximation.approximated) +
+           " of " + std::to_string(approximation.pixels) + " pixels by " +
+           std::string(metricName(metric)) + " distance, the largest " + distance + "\n";
+}
+
+}  // namespace picture_tools

@@ -1,0 +1,50 @@
+// One input to one output: read the input whatever its kind (a picture
+// file through the editor's open, a PNG, raw bytes), then write it in the
+// output's format. A failure names the file that failed and leaves no
+// output behind.
+#pragma once
+
+#include "host/interrupt.h"
+#include "picture_tools/formats.h"
+#include "picture_tools/png_input.h"
+
+#include <string>
+
+namespace picture_tools {
+
+struct ConvertSettings {
+    ColourChoice colours;
+    int scale = 1;             // PNG: each cell as scale x scale pixels
+    bool transparent = false;  // PNG: index 0 transparent
+    std::string name;          // C and assembly: the identifier; empty: from the input
+    bool palette = false;      // C: the palette too
+    int firstLine = 1000;      // BASIC: 0 leaves the line numbers out
+    int step = 10;
+    bool durable = true;  // sync each output before it counts as written
+};
+
+// A picture read from an input, and what reading it by colour did.
+struct LoadedPicture {
+    Picture picture;
+    Approximation approximation;
+};
+
+// Reads the input named name ("-": standard input). Throws ToolError with
+// the reason (for a picture file, the editor's report, with the item
+// where one failed), or Interrupted.
+LoadedPicture loadPicture(const std::string& name, const ColourChoice& colours,
+                          host::InterruptSource& interrupts);
+
+// Writes the picture to output ("-": standard output) in the format. The
+// input's name gives the C or assembly identifier unless settings name
+// one. Throws ToolError or Interrupted.
+void storePicture(const Picture& picture, Format format, const std::string& output,
+                  const std::string& inputName, const ConvertSettings& settings,
+                  host::InterruptSource& interrupts);
+
+// The line for standard error after a PNG was read by colour with some
+// pixels approximated; empty when there is nothing to say.
+std::string approximationNote(const std::string& name, const Approximation& approximation,
+                              Metric metric);
+
+}  // namespace picture_tools

@@ -1,0 +1,173 @@
+// Reading convert's command line into jobs.
+#include "picture_tools/convert_command.h"
+
+#include "picture_tools/batch.h"
+#include "picture_tools/code_export.h"
+#include "picture_tools/command_support.h"
+#include "picture_tools/input_file.h"
+#include "picture_tools/output_file.h"
+#include "picture_tools/tool_help.h"
+#include "picture_tools/tools.h"
+
+#include <array>
+
+namespace picture_tools {
+
+namespace {
+
+// BASIC's highest line number.
+constexpr long lastBasicLine = 65529;
+
+// Options that only some formats take, refused for the others so that a
+// mistyped --to is not quietly ignored.
+void checkFormatOptions(const ParsedOptions& options, Format format) {
+    struct Only {
+        std::string_view option;
+        bool allowed;
+        std::string_view formats;
+    };
+    const bool code = format == Format::c || format == Format::nasm || format == Format::gas;
+    const std::array<Only, 6> rules = {{
+        {"--scale", format == Format::png, "PNG output"},
+        {"--transparent", format == Format::png, "PNG output"},
+        {"--name", code, "C and assembly output"},
+        {"--palette", format == Format::c, "C output"},
+        {"--line", format == Format::basic, "BASIC output"},
+        {"--step", format == Format::basic, "BASIC output"},
+    }};
+    for (const Only& rule : rules) {
+        if (options.has(rule.option) && !rule.allowed) {
+            throw UsageError{std::string(rule.option) + " goes with " + std::string(rule.formats)};
+        }
+    }
+}
+
+ConvertSettings convertSettings(const ParsedOptions& options) {
+    ConvertSettings settings;
+    settings.colours = colourChoice(options);
+    settings.scale = scaleOption(options);
+    settings.transparent = options.has("--transparent");
+    settings.palette = options.has("--palette");
+    if (options.has("--name")) {
+        settings.name = options.value("--name");
+        if (!isCIdentifier(settings.name)) {
+            throw UsageError{
+                "--name takes a C identifier (letters, digits and _, not a digit "
+                "first, no keyword), not " +
+                settings.name};
+        }
+    }
+    if (options.has("--line")) {
+        const std::optional<long> line = wholeNumber(options.value("--line"), 0, lastBasicLine);
+        if (!line) {
+            throw UsageError{"--line takes 0 or a line number up to 65529, not " +
+                             options.value("--line")};
+        }
+        settings.firstLine = static_cast<int>(*line);
+    }
+    if (options.has("--step")) {
+        const std::optional<long> step = wholeNumber(options.value("--step"), 1, lastBasicLine);
+        if (!step) {
+            throw UsageError{"--step takes a whole number from 1 to 65529, not " +
+                             options.value("--step")};
+        }
+        settings.step = static_cast<int>(*step);
+    }
+    if (settings.firstLine != 0 &&
+        settings.firstLine + long{pictureSide - 1} * settings.step > lastBasicLine) {
+        throw UsageError{"--line and --step number the 20th line beyond 65529"};
+    }
+    return settings;
+}
+
+}  // namespace
+
+int convertCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                   SignalInterrupts& interrupts) {
+    const ParsedOptions options = parseOptions(arguments, withMatch({{"--to", true},
+                                                                     {"-o", true},
+                                                                     {"--scale", true},
+                                                                     {"--transparent", false},
+                                                                     {"--name", true},
+                                                                     {"--palette", false},
+                                                                     {"--line", true},
+                                                                     {"--step", true}}));
+    if (options.help) {
+        out << convertHelp();
+        return exitDone;
+    }
+    if (!options.error.empty()) {
+        throw UsageError{options.error};
+    }
+    std::optional<Format> to;
+    if (options.has("--to")) {
+        to = formatByName(options.value("--to"));
+        if (!to) {
+            throw UsageError{"--to takes picture, png, c, asm, gas, bas, raw or json, not " +
+                             options.value("--to")};
+        }
+    }
+    const std::vector<std::string>& names = options.names;
+    const bool batch = options.has("-o") || (to && names.size() != 2);
+    const std::string directory = options.has("-o") ? options.value("-o") : ".";
+    std::vector<ConversionJob> jobs;
+    if (batch) {
+        if (!to) {
+            throw UsageError{"-o DIR goes with --to FORMAT"};
+        }
+        if (names.empty()) {
+            throw UsageError{"no input given"};
+        }
+        if (directory.empty() || directory == standardStream) {
+            throw UsageError{"-o takes a directory"};
+        }
+        for (const std::string& input : names) {
+            if (input == standardStream) {
+                throw UsageError{
+                    "- (standard input) has no name for its output; convert it "
+                    "alone: zebo convert --to FORMAT - OUTPUT"};
+            }
+            jobs.push_back({input,
+                            directory + "/" + baseName(input) + std::string(formatExtension(*to)),
+                            *to});
+        }
+    } else {
+        if (names.size() != 2) {
+            throw UsageError{"give INPUT OUTPUT, or --to FORMAT and the inputs"};
+        }
+        const std::optional<Format> named = formatOfPath(names[1]);
+        if (!to && !named) {
+            throw UsageError{"cannot tell the format of " + names[1] +
+                             " from its name; give --to FORMAT"};
+        }
+        if (to && named && *named != *to) {
+            throw UsageError{names[1] + " is named as " + std::string(formatName(*named)) +
+                             " but --to says " + std::string(formatName(*to)) +
+                             "; to convert several inputs, give -o DIR"};
+        }
+        jobs.push_back({names[0], names[1], to ? *to : *named});
+    }
+    checkFormatOptions(options, jobs.front().format);
+    ConvertSettings settings = convertSettings(options);
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+    for (const ConversionJob& job : jobs) {
+        inputs.push_back(job.input);
+        outputs.push_back(job.output);
+    }
+    checkOutputs(inputs, outputs);
+    if (batch) {
+        // Each output is still whole or not there; a batch leaves making
+        // them durable to the file system's own time.
+        settings.durable = false;
+        try {
+            makeDirectory(directory);
+        } catch (const ToolError& error) {
+            err << "zebo: " << directory << ": " << error.what() << '\n';
+            return exitInputFailed;
+        }
+    }
+    return runConversions(jobs, settings, err, interrupts) ? exitDone : exitInputFailed;
+}
+
+}  // namespace picture_tools

@@ -1,0 +1,113 @@
+// The names and extensions of the formats, in one table each.
+#include "picture_tools/formats.h"
+
+#include "picture_tools/input_file.h"
+
+#include <array>
+#include <utility>
+
+namespace picture_tools {
+
+namespace {
+
+struct FormatEntry {
+    Format format;
+    std::string_view name;
+    std::string_view extension;  // the one a batch writes
+};
+
+constexpr std::array<FormatEntry, 8> formats = {{
+    {Format::picture, "picture", ".txt"},
+    {Format::png, "png", ".png"},
+    {Format::c, "c", ".c"},
+    {Format::nasm, "asm", ".asm"},
+    {Format::gas, "gas", ".s"},
+    {Format::basic, "bas", ".bas"},
+    {Format::raw, "raw", ".raw"},
+    {Format::json, "json", ".json"},
+}};
+
+constexpr std::array<std::pair<std::string_view, Format>, 12> extensions = {{
+    {".txt", Format::picture},
+    {".pic", Format::picture},
+    {".png", Format::png},
+    {".c", Format::c},
+    {".h", Format::c},
+    {".asm", Format::nasm},
+    {".inc", Format::nasm},
+    {".s", Format::gas},
+    {".bas", Format::basic},
+    {".raw", Format::raw},
+    {".bin", Format::raw},
+    {".json", Format::json},
+}};
+
+constexpr std::array<std::pair<std::string_view, PaletteFormat>, 5> paletteFormats = {{
+    {"gpl", PaletteFormat::gimp},
+    {"pal", PaletteFormat::jasc},
+    {"hex", PaletteFormat::hex},
+    {"act", PaletteFormat::act},
+    {"bin", PaletteFormat::sixBit},
+}};
+
+}  // namespace
+
+std::optional<Format> formatByName(std::string_view name) {
+    for (const FormatEntry& entry : formats) {
+        if (entry.name == name) {
+            return entry.format;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Format> formatOfPath(const std::string& path) {
+    for (const auto& [extension, format] : extensions) {
+        if (hasExtension(path, extension)) {
+            return format;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view formatName(Format format) {
+    for (const FormatEntry& entry : formats) {
+        if (entry.format == format) {
+            return entry.name;
+        }
+    }
+    return {};
+}
+
+std::string_view formatExtension(Format format) {
+    for (const FormatEntry& entry : formats) {
+        if (entry.format == format) {
+            return entry.extension;
+        }
+    }
+    return {};
+}
+
+std::optional<PaletteFormat> paletteFormatByName(std::string_view name) {
+    for (const auto& [entryName, format] : paletteFormats) {
+        if (entryName == name) {
+            return format;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<PaletteFormat> paletteFormatOfPath(const std::string& path) {
+    for (const auto& [name, format] : paletteFormats) {
+        // Built piece by piece: GCC 12 warns falsely (-Wrestrict) about
+        // "." + std::string(...) in optimised builds.
+        std::string extension = ".";
+        extension += name;
+        if (hasExtension(path, extension)) {
+            return format;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace picture_tools

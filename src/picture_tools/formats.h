@@ -1,0 +1,29 @@
+// The formats a picture can be converted to, by the names that --to takes
+// and by the extensions of output file names.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace picture_tools {
+
+enum class Format { picture, png, c, nasm, gas, basic, raw, json };
+
+// By --to: picture, png, c, asm, gas, bas, raw, json.
+std::optional<Format> formatByName(std::string_view name);
+// By the file name's extension, in any letter case: .txt .pic .png .c .h
+// .asm .inc .s .bas .raw .bin .json.
+std::optional<Format> formatOfPath(const std::string& path);
+// The --to name of a format, and the extension that a batch gives it.
+std::string_view formatName(Format format);
+std::string_view formatExtension(Format format);
+
+// The palette files of `zebo palette`.
+enum class PaletteFormat { gimp, jasc, hex, act, sixBit };
+
+// By --to: gpl, pal, hex, act, bin; or by the extension of the same name.
+std::optional<PaletteFormat> paletteFormatByName(std::string_view name);
+std::optional<PaletteFormat> paletteFormatOfPath(const std::string& path);
+
+}  // namespace picture_tools

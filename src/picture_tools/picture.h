@@ -1,0 +1,41 @@
+// A picture as the tools carry it from one format to another: the 400 cell
+// values as they were read, and the colour that each one shows.
+//
+// Both are kept because the formats differ in what they take: a picture
+// file keeps a value as read (2.5 stays 2.5, as a save would write it back),
+// every other format takes the colour that painting shows for it (2).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace picture_tools {
+
+inline constexpr int pictureSide = 20;
+inline constexpr int cellCount = pictureSide * pictureSide;
+
+// One palette index a cell, row after row from the top left.
+using Colours = std::array<std::uint8_t, cellCount>;
+
+struct Picture {
+    std::array<float, cellCount> values{};
+    Colours colours{};
+};
+
+// A picture whose values are its colours, as every format but the picture
+// file gives one.
+Picture pictureOfColours(const Colours& colours);
+
+// Why one input or output failed: the text after "zebo: NAME: ".
+class ToolError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The user asked the tools to stop (Ctrl+C, SIGTERM, SIGHUP): unwinds the
+// work in hand, which removes what it had half written.
+struct Interrupted {};
+
+}  // namespace picture_tools

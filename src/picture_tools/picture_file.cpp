@@ -1,0 +1,80 @@
+// The open and the save of the editor, without the screen: the same calls
+// on the file channel in the same order, and the same conversion of a value
+// to a colour. Where the editor would paint a cell, the colour is kept.
+#include "picture_tools/picture_file.h"
+
+#include "console/files/file_channel.h"
+#include "console/numbers/integer_conversion.h"
+#include "console/run/run_control.h"
+
+namespace picture_tools {
+
+namespace {
+
+// A run-time error is the failure of the file in hand; any other end of the
+// run is the user asking to stop.
+const console::RunEnd& failureOnly(const console::RunEnd& end) {
+    if (end.reason != console::EndReason::fatal) {
+        throw Interrupted{};
+    }
+    return end;
+}
+
+}  // namespace
+
+std::string itemPlace(int item) {
+    const int row = (item - 1) / pictureSide + 1;
+    const int column = (item - 1) % pictureSide + 1;
+    return "item " + std::to_string(item) + " (row " + std::to_string(row) + ", column " +
+           std::to_string(column) + ")";
+}
+
+PictureFileRead readPictureFile(const std::string& path, host::InterruptSource& interrupts) {
+    console::RunControl run(interrupts);
+    console::FileChannel channel(run);
+    PictureFileRead read;
+    try {
+        channel.openHostPath(path, console::FileMode::reading);
+        read.opened = true;
+        for (int cell = 0; cell < cellCount; ++cell) {
+            // Stored before it is converted, as the editor stores a value
+            // before it paints the cell.
+            read.picture.values[cell] = channel.readNumber();
+            const std::int16_t whole = console::toInteger(run, read.picture.values[cell]);
+            read.picture.colours[cell] = console::toColourIndex(run, whole);
+            ++read.itemsRead;
+        }
+        channel.closeFile();
+    } catch (const console::RunEnd& end) {
+        read.failure = failureOnly(end).message;
+    }
+    return read;
+}
+
+void writePictureFile(const std::string& path, const Picture& picture, bool durable,
+                      host::InterruptSource& interrupts) {
+    console::RunControl run(interrupts);
+    console::FileChannel channel(run);
+    channel.setDurable(durable);
+    try {
+        channel.openHostPath(path, console::FileMode::writing);
+        for (int row = 0; row < pictureSide; ++row) {
+            for (int column = 0; column < pictureSide; ++column) {
+                const float value = picture.values[row * pictureSide + column];
+                if (column < pictureSide - 1) {
+                    channel.writeNumber(value, false);
+                    channel.writeText(",");
+                } else {
+                    channel.writeNumber(value, true);
+                }
+            }
+        }
+        channel.closeFile();
+    } catch (const console::RunEnd& end) {
+        // The channel's end abandons a save that did not reach closeFile:
+        // the old file, if any, stays as it was.
+        throw ToolError(failureOnly(end).message);
+    }
+}
+
+}  // namespace picture_tools

@@ -1,0 +1,121 @@
+// Writing indexed PNGs with libpng, into memory.
+//
+// The images are few colours in large blocks, which compress well with
+// a fast setting of zlib: the files hardly grow and a batch of thousands
+// of pictures goes several times faster than with zlib's default.
+#include "picture_tools/png_output.h"
+
+#include "console/screen/palette.h"
+#include "picture_tools/colour_match.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+namespace picture_tools {
+
+namespace {
+
+constexpr int compressionLevel = 3;
+constexpr int compressionMemoryLevel = 2;
+
+struct WriteState {
+    std::string* bytes = nullptr;
+    char message[200] = {};
+};
+
+void onError(png_structp png, png_const_charp message) {
+    auto* state = static_cast<WriteState*>(png_get_error_ptr(png));
+    std::snprintf(state->message, sizeof state->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+void onWrite(png_structp png, png_bytep data, png_size_t length) {
+    auto* state = static_cast<WriteState*>(png_get_io_ptr(png));
+    try {
+        state->bytes->append(reinterpret_cast<const char*>(data), length);
+    } catch (...) {
+        png_error(png, "out of memory");
+    }
+}
+
+void onFlush(png_structp) {}
+
+// Everything that libpng may jump out of, with nothing here that a jump
+// would have to clean up: the row buffer and the palette belong to the
+// caller. Returns false when libpng failed.
+bool writeImage(png_structp png, png_infop info, const IndexedImage& image, png_colorp palette,
+                png_bytep row) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_set_compression_level(png, compressionLevel);
+    png_set_compression_mem_level(png, compressionMemoryLevel);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, palette, 256);
+    if (image.transparentZero) {
+        png_byte alpha = 0;
+        png_set_tRNS(png, info, &alpha, 1, nullptr);
+    }
+    png_write_info(png, info);
+    for (int y = 0; y < image.height; ++y) {
+        image.fillRow(y, row);
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+}  // namespace
+
+std::string encodeIndexedPng(const IndexedImage& image) {
+    std::array<png_color, 256> palette{};
+    for (int i = 0; i < 256; ++i) {
+        const std::uint8_t* entry = image.palette + i * 3;
+        palette[i] = {widen(entry[0]), widen(entry[1]), widen(entry[2])};
+    }
+    std::vector<png_byte> row(static_cast<std::size_t>(image.width));
+    std::string bytes;
+    WriteState state;
+    state.bytes = &bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onError, onWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        throw ToolError("cannot make the PNG: out of memory");
+    }
+    png_set_write_fn(png, &state, onWrite, onFlush);
+    const bool written = writeImage(png, info, image, palette.data(), row.data());
+    png_destroy_write_struct(&png, &info);
+    if (!written) {
+        throw ToolError(std::string("cannot make the PNG: ") + state.message);
+    }
+    return bytes;
+}
+
+void paintPictureRow(const Colours& colours, int scale, int pictureRow, std::uint8_t* out) {
+    const std::uint8_t* cells = &colours[static_cast<std::size_t>(pictureRow) * pictureSide];
+    for (int column = 0; column < pictureSide; ++column) {
+        std::memset(out + column * scale, cells[column], static_cast<std::size_t>(scale));
+    }
+}
+
+std::string picturePng(const Colours& colours, int scale, bool transparentZero) {
+    IndexedImage image;
+    image.width = pictureSide * scale;
+    image.height = pictureSide * scale;
+    image.palette = console::defaultPalette().data();
+    image.transparentZero = transparentZero;
+    image.fillRow = [&](int y, std::uint8_t* row) {
+        paintPictureRow(colours, scale, y / scale, row);
+    };
+    return encodeIndexedPng(image);
+}
+
+}  // namespace picture_tools

@@ -1,0 +1,51 @@
+// Blocking the interrupt signals for the time the tools run.
+#include "picture_tools/signal_interrupts.h"
+
+#include <pthread.h>
+
+namespace picture_tools {
+
+namespace {
+
+sigset_t interruptSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+}  // namespace
+
+SignalInterrupts::SignalInterrupts() {
+    const sigset_t set = interruptSignals();
+    blocked_ = pthread_sigmask(SIG_BLOCK, &set, &oldMask_) == 0;
+}
+
+SignalInterrupts::~SignalInterrupts() {
+    if (blocked_) {
+        (void)pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
+    }
+}
+
+host::Interrupt SignalInterrupts::takeInterrupt() {
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (sigpending(&pending) != 0) {
+        return host::Interrupt::none;
+    }
+    if (sigismember(&pending, SIGINT) == 1) {
+        return host::Interrupt::breakRequest;
+    }
+    if (sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGHUP) == 1) {
+        return host::Interrupt::endRequest;
+    }
+    return host::Interrupt::none;
+}
+
+bool SignalInterrupts::interrupted() {
+    return takeInterrupt() != host::Interrupt::none;
+}
+
+}  // namespace picture_tools

@@ -1,0 +1,132 @@
+// What `zebo COMMAND --help` says.
+#include "picture_tools/tool_help.h"
+
+namespace picture_tools {
+
+std::string_view convertHelp() {
+    return R"(Usage: zebo convert [OPTIONS] INPUT OUTPUT
+       zebo convert [OPTIONS] --to FORMAT [-o DIR] INPUT...
+
+Converts a picture to another format. An input is a picture file (read as
+the editor opens it), a PNG (20 x 20, or 20N x 20N made of N x N blocks, as
+an enlarged export is), or 400 raw bytes in a file named .raw or .bin; - is
+standard input. The output's format is --to, or else OUTPUT's extension; -
+is standard output. With -o, or with --to and other than two names, every
+name is an input, and each goes to DIR/NAME.EXT (NAME: the input's name
+without its extension).
+
+Formats (--to, extensions):
+  picture  .txt .pic   a picture file, byte for byte as the editor saves it
+  png      .png        an 8-bit indexed PNG with all 256 VGA palette entries
+  c        .c .h       NAME_WIDTH, NAME_HEIGHT and NAME[400], a C array
+  asm      .asm .inc   NASM: the label NAME, then 20 lines of db
+  gas      .s          GNU assembler: the label NAME, then 20 lines of .byte
+  bas      .bas        20 BASIC DATA lines
+  raw      .raw .bin   400 bytes, one colour a cell, row after row
+  json     .json       {"width":20,"height":20,"pixels":[400 numbers]}
+
+Options:
+  --to FORMAT       the output format
+  -o DIR            the directory for the outputs (default: the current one)
+  --scale N         PNG: each cell as N x N pixels, 1 to 64 (default 1)
+  --transparent     PNG: colour 0 transparent
+  --name NAME       C and assembly: the identifier (default: from the input's name)
+  --palette         C: also NAME_palette[768], the VGA palette's 6-bit values
+  --line START      BASIC: the first line number (default 1000; 0: no numbers)
+  --step N          BASIC: from one line number to the next (default 10)
+  --match METRIC    PNG input: the nearest palette colour by oklab (default),
+                    lab (CIE delta E 1976) or rgb, for a colour not in the palette
+  --exact           PNG input: fail instead of approximating a colour
+
+Exit status: 0 when everything was converted; 1 when an input failed (the
+others are still converted, and the failed one leaves no output); 2 for a
+usage error.
+)";
+}
+
+std::string_view checkHelp() {
+    return R"(Usage: zebo check [--strict] PICTURE...
+
+Tells for each picture file whether the editor opens it, one line a file:
+"NAME: ok", or the item that stops the open and the editor's report, as
+"NAME: item K (row R, column C): Illegal function call". Warnings, on lines
+of their own, name values that are not whole numbers (2.5 shows as colour
+2), colours 248 to 255 (which Enter cannot pick) and line ends that are a
+bare line feed (which open shifted, without an error).
+
+Options:
+  --strict          a warning fails the file too
+
+Exit status: 0 when every file opens (with --strict: and has no warning); 1
+otherwise; 2 for a usage error.
+)";
+}
+
+std::string_view paletteHelp() {
+    return R"(Usage: zebo palette [--to FORMAT] OUTPUT
+
+Writes the VGA palette, all 256 entries, in OUTPUT's format (by --to, or by
+its extension; - is standard output):
+  gpl   .gpl   GIMP palette
+  pal   .pal   JASC-PAL (Paint Shop Pro), lines ending in CR LF
+  hex   .hex   one rrggbb a line
+  act   .act   Adobe colour table, 768 bytes
+  bin   .bin   768 bytes of the palette's own 6-bit values
+8-bit values are widened from 6 bits as the PNGs are: (v << 2) | (v >> 4).
+
+Exit status: 0 when written; 1 when it could not be; 2 for a usage error.
+)";
+}
+
+std::string_view sheetHelp() {
+    return R"(Usage: zebo sheet [OPTIONS] -o SHEET.png PICTURE...
+
+Puts pictures side by side into one indexed PNG, row by row in the order
+given; the places after the last picture are colour 0. A picture is any
+input that zebo convert reads.
+
+Options:
+  -o SHEET.png      the sheet (- is standard output)
+  --columns N       pictures a row (default: all in one row)
+  --scale N         each cell as N x N pixels, 1 to 64 (default 1)
+  --transparent     colour 0 transparent
+  --data JSON       also write where each picture stands, as a JSON array of
+                    {"filename":...,"frame":{"x":..,"y":..,"w":..,"h":..}}
+  --match METRIC    PNG input: oklab (default), lab or rgb
+  --exact           PNG input: fail instead of approximating a colour
+
+Exit status: 0 when the sheet was written; 1 when a picture failed (no sheet
+is written then); 2 for a usage error.
+)";
+}
+
+std::string_view sliceHelp() {
+    return R"(Usage: zebo slice [OPTIONS] SHEET.png
+
+Cuts a PNG of pictures side by side (indexed or true colour, a whole number
+of 20 x 20 pictures, or of 20N x 20N with --scale N) into picture files
+DIR/SHEET-1.txt, SHEET-2.txt, ... row by row from the top left.
+
+Options:
+  -o DIR            the directory for the picture files (default: the current one)
+  --scale N         each cell is N x N pixels, 1 to 64 (default 1)
+  --match METRIC    oklab (default), lab or rgb, for a colour not in the palette
+  --exact           fail instead of approximating a colour
+
+Exit status: 0 when every picture was written; 1 when the sheet could not be
+read (no picture file is written then) or a picture file could not be
+written; 2 for a usage error.
+)";
+}
+
+std::string_view toolsSummary() {
+    return R"(Picture tools (no display; zebo COMMAND --help tells more):
+  zebo convert      a picture to PNG, C, assembly, BASIC DATA, raw or JSON, and back
+  zebo check        whether picture files open, and what in them would surprise
+  zebo palette      the VGA palette for other programs (.gpl .pal .hex .act .bin)
+  zebo sheet        pictures side by side in one PNG
+  zebo slice        a PNG of pictures side by side into picture files
+)";
+}
+
+}  // namespace picture_tools

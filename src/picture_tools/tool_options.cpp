@@ -1,0 +1,70 @@
+// Splitting a subcommand's arguments into options and names.
+#include "picture_tools/tool_options.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace picture_tools {
+
+std::string ParsedOptions::value(std::string_view option) const {
+    const auto found = values.find(option);
+    return found == values.end() ? std::string() : found->second;
+}
+
+ParsedOptions parseOptions(const std::vector<std::string>& arguments,
+                           std::span<const OptionSpec> specs) {
+    ParsedOptions parsed;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument == "-" || argument.empty() || argument.front() != '-') {
+            parsed.names.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument == "--help" || argument == "-h") {
+            parsed.help = true;
+            continue;
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const auto spec = std::find_if(specs.begin(), specs.end(),
+                                       [&](const OptionSpec& s) { return s.name == name; });
+        if (spec == specs.end()) {
+            parsed.error = "unknown option " + name;
+            return parsed;
+        }
+        if (!spec->takesValue) {
+            if (equals != std::string::npos) {
+                parsed.error = name + " takes no value";
+                return parsed;
+            }
+            parsed.values[name] = "";
+            continue;
+        }
+        if (equals != std::string::npos) {
+            parsed.values[name] = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            parsed.values[name] = arguments[++i];
+        } else {
+            parsed.error = name + " needs a value";
+            return parsed;
+        }
+    }
+    return parsed;
+}
+
+std::optional<long> wholeNumber(std::string_view text, long first, long last) {
+    long value = 0;
+    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (status != std::errc() || end != text.data() + text.size() || value < first ||
+        value > last) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace picture_tools

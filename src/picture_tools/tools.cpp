@@ -1,0 +1,116 @@
+// The subcommands: their options checked whole before anything is read or
+// written (a usage error does nothing), then the work. check and palette
+// are short enough to live here.
+#include "picture_tools/tools.h"
+
+#include "picture_tools/check.h"
+#include "picture_tools/command_support.h"
+#include "picture_tools/convert_command.h"
+#include "picture_tools/output_file.h"
+#include "picture_tools/palette_files.h"
+#include "picture_tools/sheet_commands.h"
+#include "picture_tools/signal_interrupts.h"
+#include "picture_tools/tool_help.h"
+#include "picture_tools/tool_options.h"
+
+namespace picture_tools {
+
+namespace {
+
+int check(const std::vector<std::string>& arguments, std::ostream& out,
+          SignalInterrupts& interrupts) {
+    constexpr OptionSpec specs[] = {{"--strict", false}};
+    const ParsedOptions options = parseOptions(arguments, specs);
+    if (options.help) {
+        out << checkHelp();
+        return exitDone;
+    }
+    if (!options.error.empty()) {
+        throw UsageError{options.error};
+    }
+    if (options.names.empty()) {
+        throw UsageError{"no picture file given"};
+    }
+    bool allPass = true;
+    for (const std::string& name : options.names) {
+        const CheckOutcome outcome = checkPicture(name, options.has("--strict"), out, interrupts);
+        allPass = allPass && outcome.opens && !(options.has("--strict") && outcome.warnings > 0);
+    }
+    return allPass ? exitDone : exitInputFailed;
+}
+
+int palette(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+            SignalInterrupts& interrupts) {
+    constexpr OptionSpec specs[] = {{"--to", true}};
+    const ParsedOptions options = parseOptions(arguments, specs);
+    if (options.help) {
+        out << paletteHelp();
+        return exitDone;
+    }
+    if (!options.error.empty()) {
+        throw UsageError{options.error};
+    }
+    if (options.names.size() != 1) {
+        throw UsageError{"give one OUTPUT"};
+    }
+    const std::string& output = options.names.front();
+    std::optional<PaletteFormat> format = options.has("--to")
+                                              ? paletteFormatByName(options.value("--to"))
+                                              : paletteFormatOfPath(output);
+    if (!format) {
+        throw UsageError{options.has("--to")
+                             ? "--to takes gpl, pal, hex, act or bin, not " + options.value("--to")
+                             : "cannot tell the palette format of " + output +
+                                   " from its name (.gpl .pal .hex .act .bin); give --to"};
+    }
+    try {
+        writeOutput(output, paletteFile(*format), true, interrupts);
+    } catch (const ToolError& error) {
+        err << "zebo: " << output << ": " << error.what() << '\n';
+        return exitInputFailed;
+    }
+    return exitDone;
+}
+
+}  // namespace
+
+bool isToolName(std::string_view name) {
+    return name == "convert" || name == "check" || name == "palette" || name == "sheet" ||
+           name == "slice";
+}
+
+int runTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    SignalInterrupts interrupts;
+    const std::string command = arguments.empty() ? std::string() : arguments.front();
+    const std::vector<std::string> rest(arguments.begin() + (arguments.empty() ? 0 : 1),
+                                        arguments.end());
+    int status = exitUsage;
+    try {
+        if (command == "convert") {
+            status = convertCommand(rest, out, err, interrupts);
+        } else if (command == "check") {
+            status = check(rest, out, interrupts);
+        } else if (command == "palette") {
+            status = palette(rest, out, err, interrupts);
+        } else if (command == "sheet") {
+            status = sheetCommand(rest, out, err, interrupts);
+        } else if (command == "slice") {
+            status = sliceCommand(rest, out, err, interrupts);
+        } else {
+            throw UsageError{"unknown command " + command};
+        }
+    } catch (const UsageError& usage) {
+        err << "zebo: " << usage.message << "\nTry 'zebo " << command << " --help'.\n";
+        status = exitUsage;
+    } catch (const Interrupted&) {
+        err << "zebo: interrupted\n";
+        status = exitInputFailed;
+    }
+    out.flush();
+    err.flush();
+    // Leaving here unblocks the signals: an interrupt that stopped the work
+    // now ends the process, as it would have at once.
+    return status;
+}
+
+}  // namespace picture_tools
