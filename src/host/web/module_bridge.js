@@ -79,6 +79,22 @@ var zeboBridge = (function () {
     }
     waker = wakeUp;
     if (limit >= 0) wakeTimer = setTimeout(wake, limit);
+    for (const resolve of idleWaiters.splice(0)) resolve();
+  }
+
+  // For measuring (bench/web_figures.mjs): resolves when the program next
+  // waits for a key with none waiting, that is when it has done all it had.
+  const idleWaiters = [];
+  function idle() {
+    return new Promise((resolve) => idleWaiters.push(resolve));
+  }
+
+  // For measuring: key words straight into the queue, as many as the
+  // benchmark likes, without key events in between.
+  function queueKeyWords(words) {
+    for (const word of words) keys.push(word);
+    if (signals) HEAPU32[signals] = 1;
+    wake();
   }
 
   // One turn for the browser: drawing, key events, a Break click. A message
@@ -443,6 +459,8 @@ var zeboBridge = (function () {
     moveRescued,
     recoveryCopy,
     restoreRecoveryCopy,
+    idle,
+    queueKeyWords,
     folder,
     store,
   };

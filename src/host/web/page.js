@@ -23,7 +23,8 @@
   // What the program last said of the user's picture.
   const picture = { name: '', unsaved: false };
   // Times for the benchmarks (bench/web_figures.mjs): the first frame, and
-  // with ?trace in the address each key's way to its frame.
+  // with ?trace in the address each key's way to its frame and a way to
+  // queue key words without key events.
   const trace = { firstFrame: null, keyToFrame: [], keyAt: null };
   const tracing = new URLSearchParams(location.search).has('trace');
   window.zeboTrace = trace;
@@ -344,6 +345,7 @@
     const options = { canvas, page };
     createZebo(options).catch((error) => say(`ZEBO could not start: ${error}`));
     bridge = options.zebo;
+    if (tracing) trace.bench = { idle: bridge.idle, queueKeyWords: bridge.queueKeyWords };
     canvas.focus();
   }
 
