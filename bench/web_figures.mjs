@@ -22,7 +22,7 @@
 //   web_keys_per_second value=K keys=N
 import fs from 'node:fs';
 import path from 'node:path';
-import { pathToFileURL } from 'node:url';
+import {pathToFileURL} from 'node:url';
 import zlib from 'node:zlib';
 
 const [pageDir, testDir] = process.argv.slice(2);
@@ -31,20 +31,21 @@ if (!pageDir || !testDir) {
   process.exit(2);
 }
 const support = (name) => import(pathToFileURL(path.join(testDir, 'support', name)).href);
-const { launchBrowser, openPage } = await support('browser.mjs');
-const { servePage } = await support('server.mjs');
+const {launchBrowser, openPage} = await support('browser.mjs');
+const {servePage} = await support('server.mjs');
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.ceil((p / 100) * values.length) - 1];
+const percentile =
+    (values, p) => [...values].sort((a, b) => a - b)[Math.ceil((p / 100) * values.length) - 1];
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const wasm = fs.readFileSync(path.join(pageDir, 'zebo.wasm'));
-console.log(`web_wasm_bytes gzip=${zlib.gzipSync(wasm, { level: 9 }).length} raw=${wasm.length}`);
+console.log(`web_wasm_bytes gzip=${zlib.gzipSync(wasm, {level: 9}).length} raw=${wasm.length}`);
 
 const server = await servePage(pageDir);
 const browser = await launchBrowser();
 try {
-  const page = await openPage(browser, server.url, { trace: true });
+  const page = await openPage(browser, server.url, {trace: true});
   const firstVisit = await page.evaluate(() => window.zeboTrace.firstFrame);
   const loads = [];
   for (let i = 0; i < 10; i++) {
@@ -52,7 +53,8 @@ try {
     await page.waitForFunction(() => window.zeboTrace.firstFrame !== null);
     loads.push(await page.evaluate(() => window.zeboTrace.firstFrame));
   }
-  console.log(`web_first_frame_ms first=${firstVisit.toFixed(1)} median=${median(loads).toFixed(1)} loads=${loads.length}`);
+  console.log(`web_first_frame_ms first=${firstVisit.toFixed(1)} median=${
+      median(loads).toFixed(1)} loads=${loads.length}`);
 
   await page.focus('#screen');
   await page.evaluate(() => {
@@ -65,24 +67,21 @@ try {
   }
   await pause(100);
   const latencies = await page.evaluate(() => window.zeboTrace.keyToFrame);
-  console.log(
-    `web_key_to_frame_ms median=${median(latencies).toFixed(3)} p99=${percentile(latencies, 99).toFixed(3)} keys=${latencies.length}`
-  );
+  console.log(`web_key_to_frame_ms median=${median(latencies).toFixed(3)} p99=${
+      percentile(latencies, 99).toFixed(3)} keys=${latencies.length}`);
 
   const count = 200000;
   const rates = [];
   for (let run = 0; run < 3; run++) {
-    rates.push(
-      await page.evaluate(async (count) => {
-        const pattern = [224 | (77 << 8), 43 | (13 << 8), 224 | (75 << 8), 45 | (12 << 8)];
-        const words = Array.from({ length: count }, (_, i) => pattern[i % 4]);
-        const done = window.zeboTrace.bench.idle();
-        const start = performance.now();
-        window.zeboTrace.bench.queueKeyWords(words);
-        await done;
-        return count / ((performance.now() - start) / 1000);
-      }, count)
-    );
+    rates.push(await page.evaluate(async (count) => {
+      const pattern = [224 | (77 << 8), 43 | (13 << 8), 224 | (75 << 8), 45 | (12 << 8)];
+      const words = Array.from({length: count}, (_, i) => pattern[i % 4]);
+      const done = window.zeboTrace.bench.idle();
+      const start = performance.now();
+      window.zeboTrace.bench.queueKeyWords(words);
+      await done;
+      return count / ((performance.now() - start) / 1000);
+    }, count));
   }
   console.log(`web_keys_per_second value=${Math.round(median(rates))} keys=${count}`);
 } finally {

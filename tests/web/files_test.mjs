@@ -6,12 +6,12 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import {after, before, test} from 'node:test';
 
-import { launchBrowser, openPage, storedFile, waitFor, waitForScreen } from './support/browser.mjs';
-import { drive } from './support/keys.mjs';
-import { play, rgbaOf } from './support/play_host.mjs';
-import { servePage } from './support/server.mjs';
+import {launchBrowser, openPage, storedFile, waitFor, waitForScreen} from './support/browser.mjs';
+import {drive} from './support/keys.mjs';
+import {play, rgbaOf} from './support/play_host.mjs';
+import {servePage} from './support/server.mjs';
 
 // A picture file by the format: 20 lines of 20 values, each a sign, the
 // digits and a blank, "," between them and CR LF after each line. Row r,
@@ -41,7 +41,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await server?.stop();
-  fs.rmSync(work, { recursive: true, force: true });
+  fs.rmSync(work, {recursive: true, force: true});
 });
 
 async function listed() {
@@ -77,8 +77,7 @@ test('a picture dropped on the page is uploaded', async () => {
     const files = new DataTransfer();
     files.items.add(new File([text], 'dropped.txt'));
     document.getElementById('display').dispatchEvent(
-      new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true })
-    );
+        new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));
   }, pictureFile().toString('latin1'));
   await uploaded('dropped.txt');
   assert.deepEqual(await storedFile(page, 'dropped.txt'), pictureFile());
@@ -87,19 +86,23 @@ test('a picture dropped on the page is uploaded', async () => {
 test('Download gives the stored bytes', async () => {
   const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
   const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
   const link = await (await rowOf('up.txt')).$('a');
   await link.click();
   const file = path.join(downloads, 'up.txt');
-  await waitFor(() => fs.existsSync(file) && fs.statSync(file).size === pictureFile().length, 'the download');
+  await waitFor(
+      () => fs.existsSync(file) && fs.statSync(file).size === pictureFile().length, 'the download');
   assert.deepEqual(fs.readFileSync(file), await storedFile(page, 'up.txt'));
 });
 
 test('Delete takes the file out of the folder and the browser storage', async () => {
   page.once('dialog', (dialog) => dialog.accept());
   await (await (await rowOf('dropped.txt')).$('button')).click();
-  await waitFor(async () => !(await listed()).includes('dropped.txt'), 'dropped.txt gone from the panel');
-  await waitFor(async () => (await storedFile(page, 'dropped.txt')) === null, 'dropped.txt gone from IndexedDB');
+  await waitFor(
+      async () => !(await listed()).includes('dropped.txt'), 'dropped.txt gone from the panel');
+  await waitFor(
+      async () => (await storedFile(page, 'dropped.txt')) === null,
+      'dropped.txt gone from IndexedDB');
   assert.deepEqual(await listed(), ['up.txt']);
   assert.deepEqual(page.errors, []);
 });

@@ -7,12 +7,12 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import {after, before, test} from 'node:test';
 
-import { launchBrowser, openPage, readScreen, waitFor, waitForScreen } from './support/browser.mjs';
-import { drive } from './support/keys.mjs';
-import { play, rgbaOf } from './support/play_host.mjs';
-import { servePage } from './support/server.mjs';
+import {launchBrowser, openPage, readScreen, waitFor, waitForScreen} from './support/browser.mjs';
+import {drive} from './support/keys.mjs';
+import {play, rgbaOf} from './support/play_host.mjs';
+import {servePage} from './support/server.mjs';
 
 let server;
 let browser;
@@ -29,7 +29,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await server?.stop();
-  fs.rmSync(work, { recursive: true, force: true });
+  fs.rmSync(work, {recursive: true, force: true});
 });
 
 async function geometry() {
@@ -47,12 +47,8 @@ async function geometry() {
 }
 
 test('the screen is shown at the largest whole scale that fits, 1:1 or 4:3', async () => {
-  for (const [width, height] of [
-    [1000, 700],
-    [1700, 1100],
-    [500, 900],
-  ]) {
-    await page.setViewport({ width, height, deviceScaleFactor: 1 });
+  for (const [width, height] of [[1000, 700], [1700, 1100], [500, 900], ]) {
+    await page.setViewport({width, height, deviceScaleFactor: 1});
     for (const rows of [200, 240]) {
       const tall = await page.$eval('#tall', (box) => box.checked);
       if (tall !== (rows === 240)) await page.click('#tall');
@@ -99,7 +95,7 @@ test('keys the program takes stay in the page', async () => {
 test('the Screenshot button downloads a PNG of the screen', async () => {
   const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
   const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
   const screen = await readScreen(page);
   await page.click('#screenshot');
   let name = null;
@@ -111,14 +107,16 @@ test('the Screenshot button downloads a PNG of the screen', async () => {
   assert.deepEqual(png.subarray(1, 4).toString(), 'PNG');
   // The browser reads the PNG back: the same 320 x 200 pixels.
   const decoded = await page.evaluate(async (bytes) => {
-    const image = await createImageBitmap(new Blob([Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0))]));
+    const image =
+        await createImageBitmap(new Blob([Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0))]));
     const canvas = new OffscreenCanvas(image.width, image.height);
     const context = canvas.getContext('2d');
     context.drawImage(image, 0, 0);
     const data = context.getImageData(0, 0, image.width, image.height).data;
     let text = '';
-    for (let i = 0; i < data.length; i += 8192) text += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
-    return { width: image.width, height: image.height, pixels: btoa(text) };
+    for (let i = 0; i < data.length; i += 8192)
+      text += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
+    return {width: image.width, height: image.height, pixels: btoa(text)};
   }, png.toString('base64'));
   assert.deepEqual([decoded.width, decoded.height], [320, 200]);
   assert.ok(Buffer.from(decoded.pixels, 'base64').equals(screen), 'the PNG shows the screen');

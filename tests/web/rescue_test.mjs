@@ -8,12 +8,12 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import {after, before, test} from 'node:test';
 
-import { launchBrowser, openPage, waitFor, waitForFirstFrame, waitForScreen } from './support/browser.mjs';
-import { drive } from './support/keys.mjs';
-import { play, rgbaOf } from './support/play_host.mjs';
-import { servePage } from './support/server.mjs';
+import {launchBrowser, openPage, waitFor, waitForFirstFrame, waitForScreen} from './support/browser.mjs';
+import {drive} from './support/keys.mjs';
+import {play, rgbaOf} from './support/play_host.mjs';
+import {servePage} from './support/server.mjs';
 
 const painting = ['Right', 'Space', '+', '+', 'Down', 'Space', 'Right', '-', 'Space'];
 
@@ -37,14 +37,13 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await server?.stop();
-  fs.rmSync(work, { recursive: true, force: true });
+  fs.rmSync(work, {recursive: true, force: true});
 });
 
 // The files of the rescue store as IndexedDB holds them, by name.
 function storeFiles(page) {
   return page.evaluate(
-    () =>
-      new Promise((resolve, reject) => {
+      () => new Promise((resolve, reject) => {
         const opening = indexedDB.open('/state');
         opening.onerror = () => reject(opening.error);
         opening.onsuccess = () => {
@@ -59,20 +58,21 @@ function storeFiles(page) {
               return;
             }
             if (entry.value.contents) {
-              files[entry.key.replace('/state/zebo/', '')] = String.fromCharCode(...entry.value.contents);
+              files[entry.key.replace('/state/zebo/', '')] =
+                  String.fromCharCode(...entry.value.contents);
             }
             entry.continue();
           };
         };
-      })
-  );
+      }));
 }
 
 async function paintAndWaitForTheCopy(page) {
   await drive(page, painting, () => {});
   await waitFor(async () => {
     const files = await storeFiles(page);
-    return Object.keys(files).some((name) => /^recovery-.*\.txt$/.test(name) && files[name] === picture.toString('latin1'));
+    return Object.keys(files).some(
+        (name) => /^recovery-.*\.txt$/.test(name) && files[name] === picture.toString('latin1'));
   }, 'the recovery copy of the picture in IndexedDB');
 }
 
@@ -85,7 +85,7 @@ async function closeTab(page) {
     dialog.accept();
   });
   const closed = new Promise((resolve) => page.once('close', resolve));
-  await page.close({ runBeforeUnload: true });
+  await page.close({runBeforeUnload: true});
   await closed;
   return asked;
 }
@@ -99,15 +99,19 @@ async function rescueNote(page) {
 }
 
 async function expectTheRescueOffered(page) {
-  await waitFor(async () => /kept as picture-\S+-recovered\.txt\.$/.test(await rescueNote(page)),
-    'the line offering the rescued picture');
+  await waitFor(
+      async () => /kept as picture-\S+-recovered\.txt\.$/.test(await rescueNote(page)),
+      'the line offering the rescued picture');
   const name = /kept as (picture-\S+-recovered\.txt)/.exec(await rescueNote(page))[1];
-  const listed = await page.$$eval('#rescued-list .name', (names) => names.map((n) => n.textContent));
+  const listed =
+      await page.$$eval('#rescued-list .name', (names) => names.map((n) => n.textContent));
   assert.deepEqual(listed, [name]);
   // Moved to the folder, it opens by its name as the picture itself does.
   await page.click('#rescued-list button');
-  await waitFor(async () => (await page.$$eval('#file-list .name', (n) => n.map((e) => e.textContent))).includes(name),
-    'the rescued picture in the files');
+  await waitFor(
+      async () => (await page.$$eval('#file-list .name', (n) => n.map((e) => e.textContent)))
+                      .includes(name),
+      'the rescued picture in the files');
   await page.focus('#screen');
   await drive(page, ['Esc', 'Down', 'Space', `"${name}"`, 'Enter'], () => {});
   await waitForScreen(page, rgbaOf(opened), 'the rescued picture opened');
@@ -120,15 +124,18 @@ test('the page asks before leaving only while the picture is unsaved', async () 
 
   const page = await openPage(browser, server.url);
   await drive(page, painting, () => {});
-  await waitFor(async () => (await statusText(page)).endsWith('not saved'), 'the status of an unsaved picture');
+  await waitFor(
+      async () => (await statusText(page)).endsWith('not saved'),
+      'the status of an unsaved picture');
   // Asked, the user stays.
   page.once('dialog', (dialog) => dialog.dismiss());
-  await page.close({ runBeforeUnload: true });
+  await page.close({runBeforeUnload: true});
   await new Promise((resolve) => setTimeout(resolve, 300));
   assert.equal(page.isClosed(), false);
   // Saved, nothing is asked.
   await drive(page, ['Esc', 'Down', 'Down', 'Space', '"asked.txt"', 'Enter'], () => {});
-  await waitFor(async () => (await statusText(page)) === 'asked.txt', 'the status of the saved picture');
+  await waitFor(
+      async () => (await statusText(page)) === 'asked.txt', 'the status of the saved picture');
   assert.equal(await closeTab(page), false);
 });
 
@@ -140,7 +147,8 @@ test('a closed tab with an unsaved picture: the next visit offers it', async () 
   const next = await openPage(browser, server.url);
   try {
     const name = await expectTheRescueOffered(next);
-    await waitFor(async () => !(await storeFiles(next))[name], 'the picture moved out of the store');
+    await waitFor(
+        async () => !(await storeFiles(next))[name], 'the picture moved out of the store');
     assert.deepEqual(next.errors, []);
   } finally {
     await next.close();
@@ -154,10 +162,9 @@ test('the copy kept at the close comes back when the browser had not stored it y
   // As if IndexedDB had not got the last copy while the tab closed: only
   // localStorage has it.
   const other = await browser.newPage();
-  await other.goto(`${server.url}style.css`); // the same origin, without the program
+  await other.goto(`${server.url}style.css`);  // the same origin, without the program
   await other.evaluate(
-    () =>
-      new Promise((resolve) => {
+      () => new Promise((resolve) => {
         const opening = indexedDB.open('/state');
         opening.onsuccess = () => {
           const database = opening.result;
@@ -173,8 +180,7 @@ test('the copy kept at the close comes back when the browser had not stored it y
             resolve();
           };
         };
-      })
-  );
+      }));
   assert.ok(await other.evaluate(() => localStorage.getItem('zebo.recovery') !== null));
   await other.close();
 
@@ -192,7 +198,9 @@ test('a second tab waits until the first is closed', async () => {
   const second = await browser.newPage();
   try {
     await second.goto(server.url);
-    await waitFor(async () => /open in another tab/.test(await statusText(second)), 'the second tab to say why it waits');
+    await waitFor(
+        async () => /open in another tab/.test(await statusText(second)),
+        'the second tab to say why it waits');
     assert.equal(await second.evaluate(() => window.zeboTrace.firstFrame), null);
     await closeTab(first);
     await waitForFirstFrame(second);

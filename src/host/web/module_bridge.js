@@ -6,12 +6,13 @@
 //
 // The program runs on this thread. The page never calls into it while it
 // waits: event handlers only queue key words and set the flags in the
-// host's Signals, and wake the wait. The one call they make into the module
-// is the key translation, which touches nothing of a run.
+// host's Signals, and wake the wait; the files panel works on the file
+// system, which is JavaScript of its own. The one call into the compiled
+// code is the key translation, which touches nothing of a run.
 //
 // The page (page.js) reaches this as `module.zebo`, and hands in its own
 // callbacks as the module option `page`.
-var zeboBridge = (function () {
+function makeZeboBridge() {
   'use strict';
 
   // The program's current folder, the user's pictures, and its own state
@@ -34,16 +35,17 @@ var zeboBridge = (function () {
   };
 
   let page = {};
-  let signals = 0; // HEAPU32 index of WebHost::Signals: keys queued, break pending
-  let keys = []; // key words (character | scan << 8) the program has not taken
-  let keysTaken = 0; // how many of those it has taken
-  let waker = null; // resumes the program's key wait
+  let signals = 0;    // HEAPU32 index of WebHost::Signals: keys queued, break pending
+  let keys = [];      // key words (character | scan << 8) the program has not taken
+  let keysTaken = 0;  // how many of those it has taken
+  let waker = null;   // resumes the program's key wait
   let wakeTimer = 0;
-  let altCode = null; // a character code typed with Alt and the keypad
+  let altCode = null;  // a character code typed with Alt and the keypad
   let folderChanged = false;
-  let writing = Promise.resolve(); // IndexedDB writes, one after another
+  let writing = Promise.resolve();  // IndexedDB writes, one after another
   let context = null;
   let audio = null;
+  const idleWaiters = [];  // for measuring: see idle()
   const turn = new MessageChannel();
   let turnWaiter = null;
   turn.port1.onmessage = () => {
@@ -82,21 +84,6 @@ var zeboBridge = (function () {
     for (const resolve of idleWaiters.splice(0)) resolve();
   }
 
-  // For measuring (bench/web_figures.mjs): resolves when the program next
-  // waits for a key with none waiting, that is when it has done all it had.
-  const idleWaiters = [];
-  function idle() {
-    return new Promise((resolve) => idleWaiters.push(resolve));
-  }
-
-  // For measuring: key words straight into the queue, as many as the
-  // benchmark likes, without key events in between.
-  function queueKeyWords(words) {
-    for (const word of words) keys.push(word);
-    if (signals) HEAPU32[signals] = 1;
-    wake();
-  }
-
   // One turn for the browser: drawing, key events, a Break click. A message
   // to ourselves comes back after the tasks already waiting, without the
   // clamping that timers get.
@@ -107,10 +94,14 @@ var zeboBridge = (function () {
 
   // --- Keys.
 
-  function pushKey(word) {
-    keys.push(word);
+  function keysQueued() {
     if (signals) HEAPU32[signals] = 1;
     wake();
+  }
+
+  function pushKey(word) {
+    keys.push(word);
+    keysQueued();
   }
 
   function requestBreak() {
@@ -150,13 +141,9 @@ var zeboBridge = (function () {
   // A keydown on the screen; true when the program takes the key (then the
   // browser must not act on it).
   function keyDown(event) {
-    const flags =
-      (event.shiftKey ? 1 : 0) |
-      (event.ctrlKey ? 2 : 0) |
-      (event.altKey ? 4 : 0) |
-      (event.getModifierState('AltGraph') ? 8 : 0) |
-      (event.getModifierState('NumLock') ? 16 : 0) |
-      (event.repeat ? 32 : 0);
+    const flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+        (event.getModifierState('AltGraph') ? 8 : 0) |
+        (event.getModifierState('NumLock') ? 16 : 0) | (event.repeat ? 32 : 0);
     // A character that arrives decomposed (e and a combining accent) has
     // a code page 437 code only once composed.
     const key = event.key.length > 1 ? event.key.normalize('NFC') : event.key;
@@ -237,7 +224,8 @@ var zeboBridge = (function () {
   // --- The folder in the browser's storage.
 
   function inFolder(path) {
-    return typeof path === 'string' && (path.startsWith(folder + '/') || path.startsWith(stateHome + '/'));
+    return typeof path === 'string' &&
+        (path.startsWith(folder + '/') || path.startsWith(stateHome + '/'));
   }
 
   // The path that a file system call's argument names: a path, a stream or
@@ -268,13 +256,13 @@ var zeboBridge = (function () {
     for (const name of Object.keys(changing)) {
       const paths = changing[name];
       const original = FS[name];
-      FS[name] = function (...args) {
+      FS[name] = function(...args) {
         if (paths.some((i) => inFolder(pathOf(args[i])))) folderChanged = true;
         return original.apply(this, args);
       };
     }
     const open = FS.open;
-    FS.open = function (path, flags, ...rest) {
+    FS.open = function(path, flags, ...rest) {
       // O_WRONLY, O_RDWR, O_CREAT, O_TRUNC
       const writes = typeof flags === 'string' ? flags !== 'r' : (flags & 0o1103) !== 0;
       if (writes && inFolder(pathOf(path))) folderChanged = true;
@@ -282,16 +270,15 @@ var zeboBridge = (function () {
     };
   }
 
+  // Writes the folder and the store back to IndexedDB; resolves true when
+  // the browser took it.
   function persist() {
-    writing = writing.then(
-      () =>
-        new Promise((resolve) => {
-          FS.syncfs(false, (error) => {
-            if (error) tell('storageFailed', String(error));
-            resolve();
-          });
-        })
-    );
+    writing = writing.then(() => new Promise((resolve) => {
+                             FS.syncfs(false, (error) => {
+                               if (error) tell('storageFailed', String(error));
+                               resolve(!error);
+                             });
+                           }));
     return writing;
   }
 
@@ -301,7 +288,9 @@ var zeboBridge = (function () {
       return;
     }
     folderChanged = false;
-    persist().then(() => {
+    persist().then((stored) => {
+      // What the browser refused is tried again at the next key wait.
+      if (!stored) folderChanged = true;
       tell('folderChanged');
       wakeUp();
     });
@@ -320,22 +309,26 @@ var zeboBridge = (function () {
     for (const name of FS.readdir(where)) {
       const info = FS.stat(where + '/' + name);
       if (FS.isFile(info.mode) && wanted(name)) {
-        files.push({ name, size: info.size, modified: info.mtime });
+        files.push({name, size: info.size, modified: info.mtime});
       }
     }
     return files;
   }
 
+  // By name, as the bytes of the names compare.
+  function byName(a, b) {
+    if (a.name < b.name) return -1;
+    return a.name > b.name ? 1 : 0;
+  }
+
   function listFiles() {
-    return filesIn(folder, () => true).sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+    return filesIn(folder, () => true).sort(byName);
   }
 
   // The pictures the program rescued, newest first (their names begin
   // with the date and time).
   function listRescued() {
-    return filesIn(store, (name) => /^picture-.*\.txt$/.test(name)).sort((a, b) =>
-      a.name < b.name ? 1 : a.name > b.name ? -1 : 0
-    );
+    return filesIn(store, (name) => /^picture-.*\.txt$/.test(name)).sort(byName).reverse();
   }
 
   function readFile(name) {
@@ -371,7 +364,11 @@ var zeboBridge = (function () {
     copies.sort((a, b) => b.modified - a.modified);
     const copy = copies[0];
     const bytes = FS.readFile(store + '/' + copy.name);
-    return { name: copy.name, modified: copy.modified.getTime(), text: String.fromCharCode.apply(null, bytes) };
+    return {
+      name: copy.name,
+      modified: copy.modified.getTime(),
+      text: String.fromCharCode.apply(null, bytes)
+    };
   }
 
   // A recovery copy kept while a tab closed, back in the store unless the
@@ -384,7 +381,7 @@ var zeboBridge = (function () {
     if (there.exists && FS.stat(path).mtime.getTime() >= copy.modified) return;
     if (!FS.analyzePath(store).exists) FS.mkdirTree(store, 0o700);
     const bytes = Uint8Array.from(copy.text, (c) => c.charCodeAt(0));
-    FS.writeFile(path, bytes, { mode: 0o600 });
+    FS.writeFile(path, bytes, {mode: 0o600});
     FS.utime(path, copy.modified, copy.modified);
   }
 
@@ -404,7 +401,7 @@ var zeboBridge = (function () {
 
   function mountFolder() {
     page = Module['page'] || {};
-    context = Module['canvas'].getContext('2d', { alpha: false });
+    context = Module['canvas'].getContext('2d', {alpha: false});
     FS.mkdir(folder);
     FS.mount(IDBFS, {}, folder);
     FS.mkdir(stateHome, 0o700);
@@ -418,6 +415,21 @@ var zeboBridge = (function () {
       tell('folderLoaded');
       removeRunDependency('zebo-folder');
     });
+  }
+
+  // --- For measuring (bench/web_figures.mjs).
+
+  // Resolves when the program next waits for a key with none waiting, that
+  // is when it has done all it had to do.
+  function idle() {
+    return new Promise((resolve) => idleWaiters.push(resolve));
+  }
+
+  // Key words straight into the queue, as many as a benchmark likes,
+  // without key events in between.
+  function queueKeyWords(words) {
+    for (const word of words) keys.push(word);
+    keysQueued();
   }
 
   // --- Between runs, and what the program says.
@@ -464,7 +476,9 @@ var zeboBridge = (function () {
     folder,
     store,
   };
-})();
+}
+
+var zeboBridge = makeZeboBridge();
 
 Module['zebo'] = zeboBridge;
 Module['preRun'] = [].concat(Module['preRun'] || [], zeboBridge.mountFolder);

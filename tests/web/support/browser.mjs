@@ -20,18 +20,18 @@ export async function launchBrowser() {
   ];
   // Chromium's sandbox refuses to start as root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
+  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args});
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(profile, {recursive: true, force: true});
   };
   return browser;
 }
 
 // A tab on the page, its errors reported, waiting until the program has
 // drawn its first frame.
-export async function openPage(browser, url, { trace = false } = {}) {
+export async function openPage(browser, url, {trace = false} = {}) {
   const page = await browser.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
@@ -92,13 +92,13 @@ export async function waitForScreen(page, expected, what, timeout_ms = 10000) {
 // folder's mount point, as Emscripten's IDBFS names it), or null.
 export async function storedFile(page, name) {
   const bytes = await page.evaluate(
-    (name) =>
-      new Promise((resolve, reject) => {
+      (name) => new Promise((resolve, reject) => {
         const opening = indexedDB.open('/zebo');
         opening.onerror = () => reject(opening.error);
         opening.onsuccess = () => {
           const database = opening.result;
-          const reading = database.transaction('FILE_DATA').objectStore('FILE_DATA').get(`/zebo/${name}`);
+          const reading =
+              database.transaction('FILE_DATA').objectStore('FILE_DATA').get(`/zebo/${name}`);
           reading.onerror = () => reject(reading.error);
           reading.onsuccess = () => {
             database.close();
@@ -107,8 +107,7 @@ export async function storedFile(page, name) {
           };
         };
       }),
-    name
-  );
+      name);
   return bytes === null ? null : Buffer.from(bytes);
 }
 

@@ -22,7 +22,8 @@ const typedColumn = 17;
 export function glyphToken(...texts) {
   const codes = new Set();
   for (const text of texts) {
-    for (const character of text) if (character !== '\r' && character !== '\n') codes.add(character);
+    for (const character of text)
+      if (character !== '\r' && character !== '\n') codes.add(character);
   }
   const characters = [...codes].sort().join('');
   if (/["\\]/.test(characters) || characters.length > columns - typedColumn + 1 + columns) {
