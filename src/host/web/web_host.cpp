@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstddef>
 
 namespace host::web {
 namespace {
@@ -35,6 +36,10 @@ void say(void (*to)(const char*, int), std::string_view cp437Text) {
 }
 
 }  // namespace
+
+// The page writes the two words by their place (module_bridge.js).
+static_assert(offsetof(WebHost::Signals, keysQueued) == 0 &&
+              offsetof(WebHost::Signals, breakPending) == 4);
 
 WebHost::WebHost() : rgba_(width * height), lastTurn_ms_(emscripten_get_now()) {
     zebo_page_attach(&signals_.keysQueued);

@@ -16,6 +16,8 @@ export async function launchBrowser() {
     '--disable-background-networking',
     '--disable-component-update',
     '--disable-sync',
+    // Containers often give /dev/shm too little room for Chromium.
+    '--disable-dev-shm-usage',
     `--user-data-dir=${profile}`,
   ];
   // Chromium's sandbox refuses to start as root.
