@@ -33,6 +33,11 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 work=$(mktemp -d /tmp/zebo-save-faults.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
+# A copy that user nobody may run, wherever the build is (a checkout in a
+# private folder cannot be entered by nobody).
+cp "$zebo" "$work/zebo"
+chmod 755 "$work/zebo"
+zebo=$work/zebo
 mkdir "$work/state"
 chown nobody "$work/state"
 export XDG_STATE_HOME=$work/state
