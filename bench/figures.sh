@@ -11,11 +11,16 @@
 #   key event to presented frame            bench/key_latency.sh
 #   play host memory, 100 million keys      bench/script_memory.sh
 #   2,000 pictures x8 to PNG, against mogrify  bench/picture_batch.sh
+#   the web page in Chromium: load to first frame, key event to drawn
+#   frame, WebAssembly size gzipped, edit-mode keys a second
+#                                           bench/web_figures.mjs
 #
 # Each benchmark's own output goes to standard error as it runs; the table
 # goes to standard output. The exit status is 0 when every target is met.
 #
 # Usage: bench/figures.sh [BUILD_DIR]   (default build/)
+# The web page's figures come from the web build in WEB_BUILD_DIR (default
+# BUILD_DIR-web, as `emcmake cmake -S . -B build-web` makes it).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "${1:-$here/../build}")
@@ -165,6 +170,54 @@ if [[ $line =~ zebo=([0-9]+).*mogrify=([0-9]+).*pictures=([0-9]+) ]]; then
         "< 1 ms a picture, ≥ 50 times faster" "$shown" "$met"
 else
     row "2,000 pictures enlarged x8 to PNG, against mogrify" "< 1 ms a picture, ≥ 50 times faster" "—" ""
+fi
+
+# --- The web page.
+web=${WEB_BUILD_DIR:-$build-web}
+web_tests=$web/tests/web/run
+if [[ -f $web/web/zebo.wasm && ! -d $web_tests/node_modules ]]; then
+    # puppeteer-core, as the page's tests install it
+    cmake -DSOURCE="$here/../tests/web" -DTARGET="$web_tests" -DNPM="$(command -v npm)" \
+        -P "$here/../tests/web/prepare.cmake" >&2
+fi
+if [[ -f $web/web/zebo.wasm && -d $web_tests/node_modules ]]; then
+    run web node "$here/web_figures.mjs" "$web/web" "$web_tests"
+else
+    echo "figures: no web build in $web; build it first" >&2
+    : >"$work/web"
+fi
+line=$(grep '^web_first_frame_ms ' "$work/web")
+if [[ $line =~ first=([0-9.]+).*median=([0-9.]+) ]]; then
+    below "${BASH_REMATCH[2]}" 150 && met=1 || met=0
+    row "Page load to first frame (Chromium, loopback; median of 10 loads)" "< 150 ms" \
+        "${BASH_REMATCH[2]} ms (a fresh profile's first visit ${BASH_REMATCH[1]} ms)" "$met"
+else
+    row "Page load to first frame (Chromium, loopback)" "< 150 ms" "—" ""
+fi
+line=$(grep '^web_key_to_frame_ms ' "$work/web")
+if [[ $line =~ median=([0-9.]+).*p99=([0-9.]+) ]]; then
+    below "${BASH_REMATCH[1]}" 2 && met=1 || met=0
+    row "Key event to drawn frame (Chromium, 400 keys)" "< 2 ms median" \
+        "median ${BASH_REMATCH[1]} ms, 99th pct ${BASH_REMATCH[2]} ms" "$met"
+else
+    row "Key event to drawn frame (Chromium)" "< 2 ms median" "—" ""
+fi
+line=$(grep '^web_wasm_bytes ' "$work/web")
+if [[ $line =~ gzip=([0-9]+).*raw=([0-9]+) ]]; then
+    ((BASH_REMATCH[1] < 100000)) && met=1 || met=0
+    shown=$(awk -v g="${BASH_REMATCH[1]}" -v r="${BASH_REMATCH[2]}" \
+        'BEGIN { printf "%.1f kB (%.0f kB as it is)", g / 1000, r / 1000 }')
+    row "WebAssembly size, gzipped" "< 100 kB" "$shown" "$met"
+else
+    row "WebAssembly size, gzipped" "< 100 kB" "—" ""
+fi
+line=$(grep '^web_keys_per_second ' "$work/web")
+if [[ $line =~ value=([0-9]+) ]]; then
+    value=${BASH_REMATCH[1]}
+    ((value > 500000)) && met=1 || met=0
+    row "Edit-mode keys a second (Chromium)" "> 500,000" "$(thousands "$value")" "$met"
+else
+    row "Edit-mode keys a second (Chromium)" "> 500,000" "—" ""
 fi
 
 echo "| What | Target | Measured | Result |"

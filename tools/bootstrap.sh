@@ -11,7 +11,7 @@ set -euo pipefail
 run=(cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev libacl1-dev)
 test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool python3 clang libclang-rt-14-dev
       strace acl nasm imagemagick openbox x11-utils)
-web=(emscripten nodejs npm chromium python3)
+web=(emscripten nodejs npm chromium python3 googletest ca-certificates)
 package=(debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils)
 
 packages=("${run[@]}")
@@ -27,9 +27,14 @@ for option in "$@"; do
   esac
 done
 
+# What the installed packages provide besides themselves (a nodejs from
+# elsewhere brings its own npm).
+provided=$(dpkg-query -W -f='${db:Status-Abbrev}|${Provides}\n' 2>/dev/null |
+  awk -F'|' '$1 ~ /^ii/ { print $2 }' | tr ',' '\n' | sed 's/^ *//; s/ .*//')
 missing=()
 for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" &&
+    ! grep -qx "$package" <<<"$provided"; then
     missing+=("$package")
   fi
 done

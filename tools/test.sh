@@ -5,7 +5,7 @@
 # target runs for a short while.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/tools/bootstrap.sh" --test --package
+"$top/tools/bootstrap.sh" --test --package --web
 jobs=$(nproc)
 werror=OFF
 if [[ "${CI:-}" == "true" ]]; then werror=ON; fi
@@ -30,6 +30,13 @@ test -x "$top/build-release/installed/usr/local/bin/zebo"
 
 # The Debian package, built, checked and run from a throwaway root.
 bash "$top/tests/package/package_test.sh" "$top" "$werror"
+
+# The web page: the tests in WebAssembly under node, and the page in
+# Chromium against the play host just built.
+emcmake cmake -S "$top" -B "$top/build-test-web" -DZEBO_WERROR=$werror -DCMAKE_BUILD_TYPE=Release \
+  -DZEBO_PLAY_HOST="$top/build-test/zebo" -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
+cmake --build "$top/build-test-web" -j"$jobs"
+ctest --test-dir "$top/build-test-web" -j"$jobs" --output-on-failure
 
 if [[ "${CI:-}" == "true" ]]; then
   build "$top/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DZEBO_SANITIZE=ON -DZEBO_BENCH=OFF

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -17,11 +16,13 @@ namespace testing_support {
 namespace fs = std::filesystem;
 
 ScratchDir::ScratchDir() {
-    static std::atomic<int> counter{0};
-    path_ = fs::temp_directory_path() /
-            ("zebo-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
+    // A name of its own from mkdtemp: test processes run side by side, and
+    // under node every one of them has the same process id.
+    std::string pattern = (fs::temp_directory_path() / "zebo-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "cannot make a scratch directory in " << fs::temp_directory_path();
+    }
+    path_ = pattern;
     ::setenv("XDG_STATE_HOME", (path_ / "state").c_str(), 1);
 }
 

@@ -94,7 +94,10 @@ protected:
     std::pair<int, int> cursor() {
         return {console_->screen.state().cursorRow, console_->screen.state().cursorColumn};
     }
-    long bells() const { return std::ranges::count(out_.str(), '\a'); }
+    long bells() const {
+        const std::string out = out_.str();
+        return static_cast<long>(std::count(out.begin(), out.end(), '\a'));
+    }
 
     std::ostringstream out_;
     std::optional<host::play::PlayHost> host_;

@@ -14,15 +14,29 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
 
 namespace {
+
+// The bits of a float and back (std::bit_cast is not in every standard
+// library the tests are built with).
+std::uint32_t bitsOf(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float floatOf(std::uint32_t bits) {
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
 
 // A natural number in base 10^9, least significant limb first. 2^24 * 5^149,
 // the largest the oracle needs, has 112 digits.
@@ -88,7 +102,7 @@ void stripTrailingZeros(DigitString& d) {
 }
 
 DigitString exactDigits(float magnitude) {
-    const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+    const auto bits = bitsOf(magnitude);
     const std::uint32_t field = (bits >> 23) & 0xFF;
     std::uint32_t significand = bits & 0x7FFFFF;
     int exponent = -149;
@@ -199,18 +213,17 @@ public:
         const std::string expected = oracleText(value);
         if (text.view() != expected || text.length > 13) {
             if (++mismatches_ <= 10) {
-                ADD_FAILURE() << "bits 0x" << std::hex << std::bit_cast<std::uint32_t>(value)
-                              << std::dec << " (" << value << "): got \"" << text.view()
-                              << "\", oracle \"" << expected << "\"";
+                ADD_FAILURE() << "bits 0x" << std::hex << bitsOf(value) << std::dec << " (" << value
+                              << "): got \"" << text.view() << "\", oracle \"" << expected << "\"";
             }
         }
     }
     // Every float within `reach` steps of the float nearest `centre`.
     void around(float centre, int reach) {
-        const auto bits = static_cast<std::int64_t>(std::bit_cast<std::uint32_t>(centre));
+        const auto bits = static_cast<std::int64_t>(bitsOf(centre));
         for (std::int64_t b = bits - reach; b <= bits + reach; ++b) {
             if (b >= 0 && b <= 0xFFFFFFFF) {
-                check(std::bit_cast<float>(static_cast<std::uint32_t>(b)));
+                check(floatOf(static_cast<std::uint32_t>(b)));
             }
         }
     }
@@ -240,7 +253,7 @@ void strideThroughQuarter(std::uint32_t quarter) {
     // Start off a round number so that different quarters see different
     // low bits.
     for (std::uint64_t bits = first + quarter * 97; bits < last; bits += kStride) {
-        compare.check(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+        compare.check(floatOf(static_cast<std::uint32_t>(bits)));
     }
 }
 
@@ -261,7 +274,7 @@ TEST(NumberOracle, RandomBitPatterns) {
     Comparison compare;
     std::mt19937 random(20240617);
     for (int i = 0; i < 2'000'000; ++i) {
-        compare.check(std::bit_cast<float>(static_cast<std::uint32_t>(random())));
+        compare.check(floatOf(static_cast<std::uint32_t>(random())));
     }
 }
 
@@ -303,8 +316,8 @@ TEST(NumberOracle, WhereRoundingCarriesThroughNines) {
     // there, so no float rounds differently through 16 digits than straight
     // to 7; these are as close as floats come.)
     for (std::uint32_t bits : {0x034007F9u, 0x372FC14Fu, 0x37AFC14Fu, 0x62CDE861u}) {
-        compare.around(std::bit_cast<float>(bits), 50);
-        compare.around(-std::bit_cast<float>(bits), 50);
+        compare.around(floatOf(bits), 50);
+        compare.around(-floatOf(bits), 50);
     }
 }
 

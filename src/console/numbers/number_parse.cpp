@@ -3,9 +3,8 @@
 // The scan is the program's own, lenient one: blanks, tabs, carriage returns
 // and line feeds inside a decimal number join the digits around it, the
 // number simply ends at the first character that does not fit, and whatever
-// follows is ignored. Only the conversion of the collected digits to the
-// nearest double is handed to the standard library, on a string built here
-// (at most 18 digits and an exponent), so the value is correctly rounded.
+// follows is ignored. The collected digits (at most 18) and their power of
+// ten then go to nearestDouble, so the value is correctly rounded.
 //
 // Choices of our own:
 // - "&H" and "&O" digits beyond 32 bits are run-time error 6, "Overflow",
@@ -16,11 +15,11 @@
 //   the number; a blank between them ends the number first ("5 %" is 5).
 #include "console/numbers/number_text.h"
 
+#include "console/numbers/nearest_double.h"
+
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <system_error>
 
 namespace console {
 namespace {
@@ -204,30 +203,11 @@ private:
     }
 
     ParsedNumber convert() const {
-        if (count_ == 0) {
-            return {0.0, 0};
-        }
-        // digits, "e", a sign and the exponent
-        std::array<char, kSignificantDigits + 16> buffer{};
-        std::size_t length = 0;
+        std::uint64_t digits = 0;
         for (std::size_t i = 0; i < count_; ++i) {
-            buffer[length++] = digits_[i];
+            digits = digits * 10 + static_cast<std::uint64_t>(digits_[i] - '0');
         }
-        buffer[length++] = 'e';
-        const auto [last, ec] =
-            std::to_chars(buffer.data() + length, buffer.data() + buffer.size(), exponent_);
-        (void)ec;  // the buffer holds any exponent the scan can produce
-        double value = 0.0;
-        const auto result = std::from_chars(buffer.data(), last, value);
-        if (result.ec == std::errc::result_out_of_range) {
-            // Either beyond the largest double or below the smallest: the
-            // leading digit's place tells which.
-            const std::int64_t leadingPlace = exponent_ + static_cast<std::int64_t>(count_);
-            if (leadingPlace > 0) {
-                return {0.0, kErrorOverflow};
-            }
-            return {0.0, 0};
-        }
+        const double value = nearestDouble(digits, exponent_);
         if (!std::isfinite(value)) {
             return {0.0, kErrorOverflow};
         }

@@ -24,6 +24,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace console {
 namespace {
@@ -220,7 +221,10 @@ NumberText formatNumber(float value) noexcept {
         return text;
     }
 
-    const auto bits = std::bit_cast<std::uint32_t>(value);
+    // memcpy rather than std::bit_cast, which not every standard library
+    // the program is built with has yet.
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
     const std::uint32_t field = (bits >> 23) & 0xFF;
     std::uint32_t significand = bits & 0x7FFFFF;
     int binaryExponent = -149;

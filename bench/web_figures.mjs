@@ -1,0 +1,90 @@
+// The web page's figures, in Debian's headless Chromium on loopback:
+//   page load to the first frame drawn on the canvas (the first visit of a
+//     fresh profile, and the median of ten later loads, which come from the
+//     page's offline cache);
+//   key event to drawn frame: each key's KeyboardEvent time to the end of
+//     the draw of its frame, for 400 edit-mode keys that each change the
+//     screen (Right, +, Left, -), far enough apart that each frame is done
+//     before the next key;
+//   the WebAssembly file's size, gzipped at level 9 as a web server would;
+//   edit-mode keys a second: 200,000 key words queued at
+//     once (the same four), until the program waits for a key again.
+// The page runs with ?trace, which records those times (page.js).
+//
+// Usage: node bench/web_figures.mjs PAGE_DIR TEST_DIR
+//   PAGE_DIR  the built page (<web build>/web)
+//   TEST_DIR  the page's tests as set up to run (<web build>/tests/web/run),
+//             whose puppeteer-core and support files this uses
+// The figures go to standard output, one line each:
+//   web_first_frame_ms first=F median=M loads=N
+//   web_key_to_frame_ms median=M p99=P keys=N
+//   web_wasm_bytes gzip=G raw=R
+//   web_keys_per_second value=K keys=N
+import fs from 'node:fs';
+import path from 'node:path';
+import {pathToFileURL} from 'node:url';
+import zlib from 'node:zlib';
+
+const [pageDir, testDir] = process.argv.slice(2);
+if (!pageDir || !testDir) {
+  console.error('usage: node bench/web_figures.mjs PAGE_DIR TEST_DIR');
+  process.exit(2);
+}
+const support = (name) => import(pathToFileURL(path.join(testDir, 'support', name)).href);
+const {launchBrowser, openPage} = await support('browser.mjs');
+const {servePage} = await support('server.mjs');
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const percentile =
+    (values, p) => [...values].sort((a, b) => a - b)[Math.ceil((p / 100) * values.length) - 1];
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const wasm = fs.readFileSync(path.join(pageDir, 'zebo.wasm'));
+console.log(`web_wasm_bytes gzip=${zlib.gzipSync(wasm, {level: 9}).length} raw=${wasm.length}`);
+
+const server = await servePage(pageDir);
+const browser = await launchBrowser();
+try {
+  const page = await openPage(browser, server.url, {trace: true});
+  const firstVisit = await page.evaluate(() => window.zeboTrace.firstFrame);
+  const loads = [];
+  for (let i = 0; i < 10; i++) {
+    await page.reload();
+    await page.waitForFunction(() => window.zeboTrace.firstFrame !== null);
+    loads.push(await page.evaluate(() => window.zeboTrace.firstFrame));
+  }
+  console.log(`web_first_frame_ms first=${firstVisit.toFixed(1)} median=${
+      median(loads).toFixed(1)} loads=${loads.length}`);
+
+  await page.focus('#screen');
+  await page.evaluate(() => {
+    window.zeboTrace.keyToFrame.length = 0;
+  });
+  const keys = ['ArrowRight', '+', 'ArrowLeft', '-'];
+  for (let i = 0; i < 400; i++) {
+    await page.keyboard.press(keys[i % 4]);
+    await pause(15);
+  }
+  await pause(100);
+  const latencies = await page.evaluate(() => window.zeboTrace.keyToFrame);
+  console.log(`web_key_to_frame_ms median=${median(latencies).toFixed(3)} p99=${
+      percentile(latencies, 99).toFixed(3)} keys=${latencies.length}`);
+
+  const count = 200000;
+  const rates = [];
+  for (let run = 0; run < 3; run++) {
+    rates.push(await page.evaluate(async (count) => {
+      const pattern = [224 | (77 << 8), 43 | (13 << 8), 224 | (75 << 8), 45 | (12 << 8)];
+      const words = Array.from({length: count}, (_, i) => pattern[i % 4]);
+      const done = window.zeboTrace.bench.idle();
+      const start = performance.now();
+      window.zeboTrace.bench.queueKeyWords(words);
+      await done;
+      return count / ((performance.now() - start) / 1000);
+    }, count));
+  }
+  console.log(`web_keys_per_second value=${Math.round(median(rates))} keys=${count}`);
+} finally {
+  await browser.close();
+  await server.stop();
+}

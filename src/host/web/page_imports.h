@@ -1,0 +1,34 @@
+// The page's functions that the web host calls (host_imports.js). The four
+// marked "waits" give the browser its turn: the program is suspended in
+// them until the page wakes it (the build lists them for Asyncify).
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// Where the page writes what its event handlers saw (WebHost::Signals).
+void zebo_page_attach(volatile std::uint32_t* signals);
+void zebo_page_open_display();
+// A frame of 320 x 200 RGBA pixels for the canvas.
+void zebo_page_draw(const std::uint32_t* rgba);
+void zebo_page_close_display();
+// Copies up to capacity queued key words (character | scan << 8) and says
+// how many; clears the keys-queued signal once the queue is empty.
+int zebo_page_take_keys(std::uint16_t* words, int capacity);
+// Waits: until a key or a break request comes, or limit_ms have passed
+// (-1: no limit).
+void zebo_page_wait(int limit_ms);
+// Waits: for the browser to run its other tasks once.
+void zebo_page_yield();
+// Waits: until files changed since the last time are written back to the
+// browser's storage (at once when none did).
+void zebo_page_sync_files();
+// Waits: until the user asks to run the program again.
+void zebo_page_await_run_again();
+// UTF-8 text for the page's lines.
+void zebo_page_console(const char* text, int length);
+void zebo_page_diagnostic(const char* text, int length);
+void zebo_page_bell();
+void zebo_page_picture_status(const char* fileName, int length, int unsaved);
+}

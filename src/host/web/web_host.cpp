@@ -1,0 +1,192 @@
+// The web host's side of the host interface: when to draw, when to look at
+// the page's key queue, and when to give the browser its turn. Drawing is
+// lazy (only a changed frame, only before a key wait or at a turn during
+// long work) and a key wait suspends the program until the page has input
+// for it, so an idle page costs nothing.
+#include "host/web/web_host.h"
+
+#include "host/cp437.h"
+#include "host/web/page_imports.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstddef>
+
+namespace host::web {
+namespace {
+
+constexpr int width = 320;
+constexpr int height = 200;
+// During long work: the clock is read only every so many interrupt checks,
+// and the browser gets its turn (to draw, to take a Ctrl+Break) this often.
+constexpr unsigned checksPerClockRead = 256;
+constexpr double turnInterval_ms = 50;
+
+// 6-bit palette components widened to 8 bits as in the snapshots: 63 is 255.
+std::uint32_t widen(std::uint8_t component) {
+    return static_cast<std::uint32_t>((component << 2) | (component >> 4));
+}
+
+void say(void (*to)(const char*, int), std::string_view cp437Text) {
+    const std::string text = utf8FromCp437(cp437Text);
+    to(text.data(), static_cast<int>(text.size()));
+}
+
+}  // namespace
+
+// The page writes the two words by their place (module_bridge.js).
+static_assert(offsetof(WebHost::Signals, keysQueued) == 0 &&
+              offsetof(WebHost::Signals, breakPending) == 4);
+
+WebHost::WebHost() : rgba_(width * height), lastTurn_ms_(emscripten_get_now()) {
+    zebo_page_attach(&signals_.keysQueued);
+}
+
+bool WebHost::openDisplay(FrameView frame, std::string&) {
+    frame_ = frame;
+    if (!displayOpen_) {
+        displayOpen_ = true;
+        zebo_page_open_display();
+    }
+    drawnVersion_ = *frame.version - 1;  // the first wait draws it
+    return true;
+}
+
+void WebHost::closeDisplay() {
+    displayOpen_ = false;
+    frame_ = {};
+    zebo_page_close_display();
+}
+
+void WebHost::takeInput() {
+    if (signals_.breakPending != 0) {
+        signals_.breakPending = 0;
+        breakPending_ = true;
+    }
+    std::array<std::uint16_t, 256> words{};
+    while (signals_.keysQueued != 0) {
+        const int taken = zebo_page_take_keys(words.data(), static_cast<int>(words.size()));
+        for (int i = 0; i < taken; ++i) {
+            const std::uint16_t word = words[static_cast<std::size_t>(i)];
+            keys_.push_back(KeyWord{static_cast<std::uint8_t>(word & 0xFF),
+                                    static_cast<std::uint8_t>(word >> 8)});
+        }
+        if (taken == 0) {
+            break;
+        }
+    }
+}
+
+bool WebHost::keyWaiting() {
+    if (keys_.empty()) {
+        takeInput();
+    }
+    return !keys_.empty();
+}
+
+KeyWord WebHost::takeKey() {
+    if (keys_.empty()) {
+        takeInput();
+    }
+    if (keys_.empty()) {
+        return {};
+    }
+    const KeyWord word = keys_.front();
+    keys_.pop_front();
+    return word;
+}
+
+void WebHost::waitForInput(std::chrono::milliseconds limit) {
+    drawIfChanged();
+    // A save is in the browser's storage before the next key is taken.
+    zebo_page_sync_files();
+    takeInput();
+    if (keys_.empty() && !breakPending_) {
+        const int limit_ms =
+            limit == noWaitLimit
+                ? -1
+                : static_cast<int>(std::clamp<long long>(limit.count(), 0, INT_MAX));
+        zebo_page_wait(limit_ms);
+        takeInput();
+    }
+    // The work for what ended the wait starts now.
+    lastTurn_ms_ = emscripten_get_now();
+}
+
+Interrupt WebHost::takeInterrupt() {
+    if (signals_.breakPending != 0) {
+        takeInput();
+    }
+    if (--callsUntilClock_ == 0) {
+        callsUntilClock_ = checksPerClockRead;
+        if (emscripten_get_now() - lastTurn_ms_ >= turnInterval_ms) {
+            giveTheBrowserItsTurn();
+        }
+    }
+    if (breakPending_) {
+        breakPending_ = false;
+        return Interrupt::breakRequest;
+    }
+    return Interrupt::none;
+}
+
+void WebHost::giveTheBrowserItsTurn() {
+    drawIfChanged();
+    zebo_page_yield();
+    lastTurn_ms_ = emscripten_get_now();
+    if (signals_.breakPending != 0) {
+        takeInput();
+    }
+}
+
+void WebHost::drawIfChanged() {
+    if (!displayOpen_ || *frame_.version == drawnVersion_) {
+        return;
+    }
+    drawnVersion_ = *frame_.version;
+    std::array<std::uint32_t, 256> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const std::uint8_t* rgb = frame_.palette + 3 * i;
+        colours[i] = widen(rgb[0]) | widen(rgb[1]) << 8 | widen(rgb[2]) << 16 | 0xFF000000u;
+    }
+    for (std::size_t i = 0; i < rgba_.size(); ++i) {
+        rgba_[i] = colours[frame_.pixels[i]];
+    }
+    zebo_page_draw(rgba_.data());
+}
+
+void WebHost::writeConsole(std::string_view bytes) {
+    // What the screen shows comes here too, as a copy for a log; the page
+    // has none, and only says what no screen could show.
+    if (!displayOpen_) {
+        say(zebo_page_console, bytes);
+    }
+}
+
+void WebHost::bell() {
+    zebo_page_bell();
+}
+
+void WebHost::writeDiagnostic(std::string_view line) {
+    zebo_page_diagnostic(line.data(), static_cast<int>(line.size()));
+}
+
+void WebHost::pictureStatus(std::string_view fileName, bool unsaved) {
+    const std::string name = utf8FromCp437(fileName);
+    zebo_page_picture_status(name.data(), static_cast<int>(name.size()), unsaved ? 1 : 0);
+}
+
+void WebHost::awaitRunAgain() {
+    zebo_page_sync_files();
+    zebo_page_await_run_again();
+    // Keys typed at the end screen belong to no run.
+    takeInput();
+    keys_.clear();
+    breakPending_ = false;
+    lastTurn_ms_ = emscripten_get_now();
+}
+
+}  // namespace host::web

@@ -1,0 +1,75 @@
+// The web host: the editor in a browser page. The framebuffer goes to a
+// canvas, the page's key handler queues PC key words, Ctrl+Break and the
+// page's Break button reach the program as a break request, and the
+// program's folder lives in the browser's storage.
+//
+// The program runs as WebAssembly on the page's only thread, so it must
+// give the browser its turn: a key wait waits for a promise that the key
+// handler resolves, and long work stops now and then for the browser to
+// draw and take events. The page never calls into the program while it
+// waits; it leaves key words and requests where the program looks for them.
+#pragma once
+
+#include "host/host.h"
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host::web {
+
+class WebHost final : public Host {
+public:
+    WebHost();
+    WebHost(const WebHost&) = delete;
+    WebHost& operator=(const WebHost&) = delete;
+
+    bool openDisplay(FrameView frame, std::string& reason) override;
+    void closeDisplay() override;
+    bool keyWaiting() override;
+    KeyWord takeKey() override;
+    void waitForInput(std::chrono::milliseconds limit) override;
+    Interrupt takeInterrupt() override;
+    // The page shows console output on its screen, like the window, and
+    // someone is always looking at it.
+    bool consoleRedirected() override { return false; }
+    void writeConsole(std::string_view bytes) override;
+    void bell() override;
+    void writeDiagnostic(std::string_view line) override;
+    void pictureStatus(std::string_view fileName, bool unsaved) override;
+
+    // Between two runs: the page shows that the run has ended and offers to
+    // run again; returns when the user asks for it.
+    void awaitRunAgain();
+
+    // What the page's event handlers write while the program waits or
+    // works; the program reads it without a call into the page.
+    struct Signals {
+        volatile std::uint32_t keysQueued = 0;    // key words wait in the page's queue
+        volatile std::uint32_t breakPending = 0;  // Ctrl+Break or the Break button
+    };
+
+private:
+    // Moves the page's queued key words and break request over here.
+    void takeInput();
+    // Draws the frame on the canvas when its version moved since the last.
+    void drawIfChanged();
+    // Long work without a key wait: show the frame and let the browser run.
+    void giveTheBrowserItsTurn();
+
+    Signals signals_;
+    std::deque<KeyWord> keys_;
+    bool breakPending_ = false;
+    FrameView frame_;
+    bool displayOpen_ = false;
+    std::uint32_t drawnVersion_ = 0;
+    // The frame as the canvas takes it: 320 x 200 RGBA pixels.
+    std::vector<std::uint32_t> rgba_;
+    unsigned callsUntilClock_ = 1;
+    double lastTurn_ms_ = 0;
+};
+
+}  // namespace host::web

@@ -1,0 +1,58 @@
+// The page's program: the editor on the web host, run after run, and the
+// one thing the page's key handler asks of the module, the translation of
+// a key event, which touches nothing of a run.
+#include "console/console.h"
+#include "editor/editor.h"
+#include "host/web/browser_keys.h"
+#include "host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <new>
+
+namespace {
+
+void runOnce(host::web::WebHost& host) {
+    console::Console console(host);
+    editor::Editor editor(console);
+    try {
+        editor.run();
+    } catch (const console::RunEnd& end) {
+        console::finishRun(console, end);
+    }
+}
+
+}  // namespace
+
+// A keydown from the page: its KeyboardEvent.code and key (UTF-8) and the
+// flags 1 Shift, 2 Ctrl, 4 Alt, 8 AltGraph, 16 Num Lock, 32 a repeat. The
+// outcome packed for the page: the key word's character in bits 0 to 7 and
+// its scan in 8 to 15, the KeyAction in 16 to 23, an Alt digit in 24 to 31.
+extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zebo_translate_key(const char* code, const char* key,
+                                                                 unsigned flags) {
+    host::web::BrowserKeyEvent event;
+    event.code = code;
+    event.key = key;
+    event.modifiers = {(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0};
+    event.altGraph = (flags & 8) != 0;
+    event.numLock = (flags & 16) != 0;
+    event.repeat = (flags & 32) != 0;
+    const host::web::KeyOutcome outcome = host::web::translateKeyDown(event);
+    return std::uint32_t{outcome.word.character} | std::uint32_t{outcome.word.scan} << 8 |
+           static_cast<std::uint32_t>(outcome.action) << 16 | (outcome.digit & 0xFF) << 24;
+}
+
+int main() {
+    host::web::WebHost host;
+    for (;;) {
+        try {
+            runOnce(host);
+        } catch (const std::bad_alloc&) {
+            // No memory for the program's data: said the old way, without a
+            // location and without waiting.
+            host.writeConsole("\r\nOut of memory\r\n");
+        }
+        host.awaitRunAgain();
+    }
+}

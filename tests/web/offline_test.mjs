@@ -1,0 +1,106 @@
+// The page offline: once it has been loaded, it starts again with the web
+// server gone. A new version of the page installs beside the running one
+// and takes over only when no tab runs the old one any more.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, test} from 'node:test';
+
+import {launchBrowser, openPage, waitFor, waitForFirstFrame, waitForScreen} from './support/browser.mjs';
+import {play, rgbaOf} from './support/play_host.mjs';
+import {servePage} from './support/server.mjs';
+
+let browser;
+let work;
+let copy;
+
+before(async () => {
+  work = fs.mkdtempSync(path.join(os.tmpdir(), 'zebo-web-offline-'));
+  // A copy of the page, so that the test can make a new version of it.
+  copy = path.join(work, 'page');
+  fs.cpSync(process.env.ZEBO_PAGE_DIR, copy, {recursive: true});
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  fs.rmSync(work, {recursive: true, force: true});
+});
+
+// The page's worker has installed and taken over.
+const workerReady = (page) => page.evaluate(async () => {
+  const registration = await navigator.serviceWorker.ready;
+  await new Promise((resolve) => {
+    const check = () =>
+        (registration.active.state === 'activated' ? resolve() : setTimeout(check, 20));
+    check();
+  });
+  return registration.active.state;
+});
+
+test('the page starts again without its web server', async () => {
+  const start = play(['snap:start'], work).screens.start;
+  const server = await servePage(copy);
+  const page = await openPage(browser, server.url);
+  assert.equal(await workerReady(page), 'activated');
+  await server.stop();
+  await page.reload();
+  await waitForFirstFrame(page);
+  await waitForScreen(page, rgbaOf(start), 'the start-up frame, offline');
+  assert.equal(await page.evaluate(() => navigator.serviceWorker.controller !== null), true);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a new version waits until no tab runs the old one', async () => {
+  const server = await servePage(copy);
+  const page = await openPage(browser, server.url);
+  assert.equal(await workerReady(page), 'activated');
+  await page.reload();
+  await waitForFirstFrame(page);
+  const version = () => page.evaluate(
+      () => caches.keys().then((names) => names.filter((name) => name.startsWith('zebo-')).sort()));
+  const before = await version();
+  assert.equal(before.length, 1);
+
+  // A new version of the page on the server.
+  const worker = path.join(copy, 'sw.js');
+  fs.writeFileSync(
+      worker,
+      fs.readFileSync(worker, 'utf8')
+          .replace(/const version = '[^']*'/, 'const version = \'zebo-later\''));
+  const state = await page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update();
+    await new Promise((resolve) => {
+      const check = () =>
+          (registration.waiting && registration.waiting.state === 'installed' ?
+               resolve() :
+               setTimeout(check, 20));
+      check();
+    });
+    return {
+      stillTheOld: navigator.serviceWorker.controller === registration.active,
+      caches: (await caches.keys()).sort(),
+    };
+  });
+  assert.equal(state.stillTheOld, true, 'the running page keeps the version it started with');
+  assert.deepEqual(
+      state.caches, [...before, 'zebo-later'].sort(), 'the new version is ready beside it');
+
+  // With the last tab of the old version gone, the next visit gets the new.
+  await page.close();
+  const next = await openPage(browser, server.url);
+  await waitFor(
+      () => next.evaluate(
+          () => navigator.serviceWorker.getRegistration().then(
+              (registration) => !registration.waiting)),
+      'the new version to take over');
+  await waitFor(async () => {
+    const names = await next.evaluate(() => caches.keys());
+    return names.length === 1 && names[0] === 'zebo-later';
+  }, 'the old version to go');
+  await next.close();
+  await server.stop();
+});
