@@ -249,6 +249,18 @@ run_case() {  # run_case KIND
 for kind in plain unwritable sticky hardlink acl danglinglink; do
     run_case "$kind"
 done
+
+# A file system without unnamed files, without a rename that never
+# replaces and without hard links (FAT): a save of a new file still makes
+# it, and leaves no temporary.
+setup plain
+rm "$file"
+# (Without /proc the program makes no unnamed files.)
+run_zebo -e trace=access,renameat2,linkat,link \
+    -e inject=access:error=ENOENT -e inject=renameat2:error=EINVAL \
+    -e inject=linkat:error=EPERM -e inject=link:error=EPERM
+cmp -s "$file" "$work/new.txt" || fail "nolinks: a new file was not saved: $(cat "$work/err")"
+[[ $(ls -A "$folder") == p.txt ]] || fail "nolinks: the folder holds $(ls -A "$folder" | tr '\n' ' ')"
 # A mount lives in a namespace of its own, gone when the case ends.
 if unshare -m true 2>/dev/null; then
     export -f setup reset_target run_zebo points check run_case picture attributes fail

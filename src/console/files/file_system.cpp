@@ -106,10 +106,27 @@ int renameWithoutReplacing(int fromFolder, const std::string& from, int toFolder
 #endif
     // A system or file system without the flag: a hard link never replaces
     // either.
-    if (::linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0) != 0) {
+    if (::linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0) == 0) {
+        (void)::unlinkat(fromFolder, from.c_str(), 0);
+        return 0;
+    }
+    const int refused = errno;
+    if (refused != EPERM && refused != EOPNOTSUPP && refused != ENOSYS) {
+        return refused;
+    }
+    // A file system without hard links either (FAT): a look and a plain
+    // rename, two steps, which only a program making the very name in the
+    // same moment could come between.
+    struct stat existing {};
+    if (::fstatat(toFolder, to.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        return EEXIST;
+    }
+    if (errno != ENOENT) {
         return errno;
     }
-    (void)::unlinkat(fromFolder, from.c_str(), 0);
+    if (::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) != 0) {
+        return errno;
+    }
     return 0;
 }
 
