@@ -98,9 +98,12 @@ constexpr bool eachCharacterOnce() {
 }
 static_assert(eachCharacterOnce(), "a Unicode character maps to one code only");
 
-// Decodes one UTF-8 character at pos and moves past it; nothing for a
-// malformed, overlong, surrogate or out-of-range sequence.
-std::optional<char32_t> decodeOne(std::string_view text, std::size_t& pos) {
+}  // namespace
+
+std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& pos) {
+    if (pos >= text.size()) {
+        return std::nullopt;
+    }
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned lead = byte(pos);
     std::size_t length = 0;
@@ -140,6 +143,8 @@ std::optional<char32_t> decodeOne(std::string_view text, std::size_t& pos) {
     pos += length;
     return value;
 }
+
+namespace {
 
 void appendUtf8(std::string& out, char32_t c) {
     const auto put = [&](char32_t bits) { out.push_back(static_cast<char>(bits)); };
@@ -191,7 +196,7 @@ std::optional<std::string> cp437FromUtf8(std::string_view text) {
     out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const std::optional<char32_t> character = decodeOne(text, pos);
+        const std::optional<char32_t> character = decodeUtf8(text, pos);
         if (!character) {
             return std::nullopt;
         }

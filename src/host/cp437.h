@@ -2,6 +2,7 @@
 // between the program's 8-bit codes and the host's UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,11 @@ std::optional<std::uint8_t> cp437FromUnicode(char32_t character);
 
 // The Unicode character that a code shows; code 0 gives U+0000.
 char32_t unicodeFromCp437(std::uint8_t code);
+
+// Decodes the UTF-8 character at pos and moves past it; nothing, and pos
+// as it was, for a malformed, overlong, surrogate or out-of-range sequence
+// (or pos at the end).
+std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& pos);
 
 // Converts code page 437 bytes to UTF-8 (ASCII stays as it is).
 std::string utf8FromCp437(std::string_view text);

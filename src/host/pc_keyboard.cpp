@@ -243,4 +243,54 @@ KeyWord characterKeyWord(std::uint8_t character) {
     return KeyWord{character, 0};
 }
 
+namespace {
+
+bool between(PcKey key, PcKey first, PcKey last) {
+    return static_cast<int>(key) >= static_cast<int>(first) &&
+           static_cast<int>(key) <= static_cast<int>(last);
+}
+
+}  // namespace
+
+bool isTextKey(PcKey key) {
+    using K = PcKey;
+    return between(key, K::backquote, K::equals) || between(key, K::q, K::backslash) ||
+           between(key, K::a, K::apostrophe) || between(key, K::z, K::slash) || key == K::space;
+}
+
+bool isKeypadDigitKey(PcKey key) {
+    return between(key, PcKey::kpHome, PcKey::kpDelete);
+}
+
+bool isKeypadOperatorKey(PcKey key) {
+    return between(key, PcKey::kpDivide, PcKey::kpPlus);
+}
+
+std::optional<unsigned> keypadDigit(PcKey key) {
+    switch (key) {
+    case PcKey::kpInsert:
+        return 0;
+    case PcKey::kpEnd:
+        return 1;
+    case PcKey::kpDown:
+        return 2;
+    case PcKey::kpPageDown:
+        return 3;
+    case PcKey::kpLeft:
+        return 4;
+    case PcKey::kpCentre:
+        return 5;
+    case PcKey::kpRight:
+        return 6;
+    case PcKey::kpHome:
+        return 7;
+    case PcKey::kpUp:
+        return 8;
+    case PcKey::kpPageUp:
+        return 9;
+    default:
+        return std::nullopt;
+    }
+}
+
 }  // namespace host

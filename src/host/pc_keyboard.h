@@ -129,6 +129,18 @@ std::optional<KeyWord> pcKeyWord(PcKey key, Modifiers modifiers);
 // never reaches the key queue.
 bool isBreakCombination(PcKey key, Modifiers modifiers);
 
+// Classes of keys that the hosts' keyboard translations ask about. The
+// main-block keys that type a character:
+bool isTextKey(PcKey key);
+// The keypad's digit and decimal-point keys (Num Lock decides whether they
+// type or move):
+bool isKeypadDigitKey(PcKey key);
+// The keypad's /, *, - and +:
+bool isKeypadOperatorKey(PcKey key);
+// The digit a keypad key stands for, for Alt with the keypad; nothing for
+// the decimal point and every other key.
+std::optional<unsigned> keypadDigit(PcKey key);
+
 // The key word of a typed code page 437 character: the character byte with
 // the scan byte of the US-layout key that types it, or scan 0 for a
 // character that no key types directly.

@@ -125,72 +125,15 @@ constexpr std::pair<std::string_view, PcKey> codes[] = {
     {"NumpadEnter", K::kpEnter},
 };
 
-bool between(PcKey key, PcKey first, PcKey last) {
-    return static_cast<int>(key) >= static_cast<int>(first) &&
-           static_cast<int>(key) <= static_cast<int>(last);
-}
-
-// The main-block keys that type a character.
-bool isTextKey(PcKey key) {
-    return between(key, K::backquote, K::equals) || between(key, K::q, K::backslash) ||
-           between(key, K::a, K::apostrophe) || between(key, K::z, K::slash) || key == K::space;
-}
-
-bool isKeypadDigitKey(PcKey key) {
-    return between(key, K::kpHome, K::kpDelete);
-}
-
-bool isKeypadOperatorKey(PcKey key) {
-    return between(key, K::kpDivide, K::kpPlus);
-}
-
-std::optional<unsigned> keypadDigit(PcKey key) {
-    constexpr std::array<std::pair<PcKey, unsigned>, 10> digits{{
-        {K::kpInsert, 0},
-        {K::kpEnd, 1},
-        {K::kpDown, 2},
-        {K::kpPageDown, 3},
-        {K::kpLeft, 4},
-        {K::kpCentre, 5},
-        {K::kpRight, 6},
-        {K::kpHome, 7},
-        {K::kpUp, 8},
-        {K::kpPageUp, 9},
-    }};
-    for (const auto& [pcKey, digit] : digits) {
-        if (pcKey == key) {
-            return digit;
-        }
-    }
-    return std::nullopt;
-}
-
 // The one Unicode character a `key` value stands for; nothing for the
 // names of keys ("Enter", "Dead") and for several characters.
 std::optional<char32_t> singleCharacter(std::string_view utf8) {
-    if (utf8.empty()) {
+    std::size_t pos = 0;
+    const std::optional<char32_t> character = decodeUtf8(utf8, pos);
+    if (!character || pos != utf8.size()) {
         return std::nullopt;
     }
-    const auto lead = static_cast<unsigned char>(utf8[0]);
-    std::size_t length = 1;
-    char32_t value = lead;
-    if (lead >= 0xF0) {
-        length = 4;
-        value = lead & 0x07;
-    } else if (lead >= 0xE0) {
-        length = 3;
-        value = lead & 0x0F;
-    } else if (lead >= 0xC0) {
-        length = 2;
-        value = lead & 0x1F;
-    }
-    if (utf8.size() != length) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        value = (value << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-    }
-    return value;
+    return character;
 }
 
 bool isAsciiLetter(char32_t c) {

@@ -23,54 +23,6 @@ namespace {
 
 using K = PcKey;
 
-bool between(PcKey key, PcKey first, PcKey last) {
-    return static_cast<int>(key) >= static_cast<int>(first) &&
-           static_cast<int>(key) <= static_cast<int>(last);
-}
-
-// The main-block keys that type a character.
-bool isTextKey(PcKey key) {
-    return between(key, K::backquote, K::equals) || between(key, K::q, K::backslash) ||
-           between(key, K::a, K::apostrophe) || between(key, K::z, K::slash) || key == K::space;
-}
-
-bool isKeypadDigitKey(PcKey key) {
-    return between(key, K::kpHome, K::kpDelete);
-}
-
-bool isKeypadOperatorKey(PcKey key) {
-    return between(key, K::kpDivide, K::kpPlus);
-}
-
-// The digit a keypad key stands for, for Alt with the keypad; nothing for
-// the decimal point.
-std::optional<unsigned> keypadDigit(PcKey key) {
-    switch (key) {
-    case K::kpInsert:
-        return 0;
-    case K::kpEnd:
-        return 1;
-    case K::kpDown:
-        return 2;
-    case K::kpPageDown:
-        return 3;
-    case K::kpLeft:
-        return 4;
-    case K::kpCentre:
-        return 5;
-    case K::kpRight:
-        return 6;
-    case K::kpHome:
-        return 7;
-    case K::kpUp:
-        return 8;
-    case K::kpPageUp:
-        return 9;
-    default:
-        return std::nullopt;
-    }
-}
-
 // Decodes UTF-8 one character at a time; a malformed byte is skipped.
 class Utf8Reader {
 public:
@@ -78,36 +30,10 @@ public:
 
     std::optional<char32_t> next() {
         while (at_ < text_.size()) {
-            const auto lead = static_cast<unsigned char>(text_[at_++]);
-            if (lead < 0x80) {
-                return lead;
+            if (const std::optional<char32_t> character = decodeUtf8(text_, at_)) {
+                return character;
             }
-            int length = 0;
-            char32_t value = 0;
-            if ((lead & 0xE0) == 0xC0) {
-                length = 1;
-                value = lead & 0x1F;
-            } else if ((lead & 0xF0) == 0xE0) {
-                length = 2;
-                value = lead & 0x0F;
-            } else if ((lead & 0xF8) == 0xF0) {
-                length = 3;
-                value = lead & 0x07;
-            } else {
-                continue;
-            }
-            bool whole = true;
-            for (int i = 0; i < length; ++i) {
-                if (at_ >= text_.size() ||
-                    (static_cast<unsigned char>(text_[at_]) & 0xC0) != 0x80) {
-                    whole = false;
-                    break;
-                }
-                value = (value << 6) | (static_cast<unsigned char>(text_[at_++]) & 0x3F);
-            }
-            if (whole) {
-                return value;
-            }
+            ++at_;
         }
         return std::nullopt;
     }
