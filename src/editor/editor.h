@@ -51,7 +51,6 @@ private:
     Place newPicture();
     Place openPicture();
     Place openStartFile();
-    Place readPictureFile();
     Place savePicture();
     [[noreturn]] void quitProgram();
 

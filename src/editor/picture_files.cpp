@@ -22,29 +22,8 @@ Editor::Place Editor::openPicture() {
     at(0x0604);
     screen.locateRow(promptRow);
     at(0x0608);
-    state_.fileName = console_.lineInput.inputLine(prompt);
-    return readPictureFile();
-}
-
-// A file named when the program starts is opened here from the first key
-// wait of edit mode, as the menu's open would open it from there, the
-// prompt aside: the same steps, the same call sites, the same reports.
-Editor::Place Editor::openStartFile() {
-    redrawFrame();
-    refresh();
-    console::Screen& screen = console_.screen;
-    at(0x0600);
-    screen.setTextColour(7);
-    at(0x0604);
-    screen.locateRow(promptRow);
-    at(0x0608);
-    state_.fileName = *std::exchange(startFile_, std::nullopt);
-    return readPictureFile();
-}
-
-// Steps 3 to 8 of the open: blank the prompt row, open, walk, close.
-Editor::Place Editor::readPictureFile() {
-    console::Screen& screen = console_.screen;
+    state_.fileName = startFile_ ? *std::exchange(startFile_, std::nullopt)
+                                 : console_.lineInput.inputLine(prompt);
     at(0x060C);
     screen.setTextColour(7);
     at(0x0610);
@@ -73,6 +52,15 @@ Editor::Place Editor::readPictureFile() {
     console_.channel.closeFile();
     keeper_.opened(state_.cells, state_.fileName);
     return Place::redrawFrame;
+}
+
+// A file named when the program starts is opened from the first key wait
+// of edit mode, as the menu's open would open it from there, its name in
+// place of the prompt's answer: the same steps, call sites and reports.
+Editor::Place Editor::openStartFile() {
+    redrawFrame();
+    refresh();
+    return openPicture();
 }
 
 Editor::Place Editor::savePicture() {

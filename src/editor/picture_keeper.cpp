@@ -86,12 +86,10 @@ bool PictureKeeper::keep(const Picture& cells, console::Departure how, std::stri
 }
 
 void PictureKeeper::tellStatus(bool unsaved) {
-    if (statusTold_ && toldUnsaved_ == unsaved && toldName_ == fileName_) {
+    if (told_ == std::pair(fileName_, unsaved)) {
         return;
     }
-    statusTold_ = true;
-    toldUnsaved_ = unsaved;
-    toldName_ = fileName_;
+    told_.emplace(fileName_, unsaved);
     console_.pictureStatus(fileName_, unsaved);
 }
 
@@ -107,15 +105,14 @@ void PictureKeeper::awaitInput(const Picture& cells) {
         console_.recovery.remove();
     } else if (!console_.recovery.exists() || !samePicture(cells, copied_)) {
         const Clock::time_point now = Clock::now();
-        if (!copyWritten_ || now - lastCopy_ >= copyInterval) {
+        if (!lastCopy_ || now - *lastCopy_ >= copyInterval) {
             if (console_.recovery.write(pictureFileText(cells))) {
                 copied_ = cells;
             }
-            copyWritten_ = true;
             lastCopy_ = now;
         } else {
             // Wake up when the copy is due.
-            limit = std::chrono::ceil<std::chrono::milliseconds>(lastCopy_ + copyInterval - now);
+            limit = std::chrono::ceil<std::chrono::milliseconds>(*lastCopy_ + copyInterval - now);
         }
     }
     console_.awaitInput(limit);
@@ -128,9 +125,7 @@ void PictureKeeper::openBegins(const Picture& cells) {
 
 void PictureKeeper::opened(const Picture& cells, const std::string& fileName) {
     opening_ = false;
-    if (worthKeeping(beforeOpen_)) {
-        keep(beforeOpen_, console::Departure::open);
-    }
+    leaving(beforeOpen_, console::Departure::open);
     inFile_ = cells;
     fileName_ = fileName;
     console_.recovery.remove();

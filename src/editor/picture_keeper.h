@@ -15,7 +15,9 @@
 #include "editor/editor_state.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace editor {
 
@@ -59,14 +61,12 @@ private:
     Picture beforeOpen_{};
     bool opening_ = false;
 
-    bool statusTold_ = false;
-    std::string toldName_;
-    bool toldUnsaved_ = false;
+    // The file name and unsaved flag last told to the host, once told.
+    std::optional<std::pair<std::string, bool>> told_;
 
     // The picture the recovery copy holds, and when a copy was last written.
     Picture copied_{};
-    bool copyWritten_ = false;
-    std::chrono::steady_clock::time_point lastCopy_{};
+    std::optional<std::chrono::steady_clock::time_point> lastCopy_;
 };
 
 }  // namespace editor
