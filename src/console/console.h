@@ -35,9 +35,7 @@ public:
 
     // A key wait found no key: yield until input may be there, or until
     // limit has passed.
-    void awaitInput(std::chrono::milliseconds limit = host::noWaitLimit) {
-        host_.waitForInput(limit);
-    }
+    void awaitInput(std::chrono::milliseconds limit) { host_.waitForInput(limit); }
     // Tells the host what the user's picture is (for its status line).
     void pictureStatus(std::string_view fileName, bool unsaved) {
         host_.pictureStatus(fileName, unsaved);

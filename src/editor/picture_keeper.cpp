@@ -5,8 +5,6 @@
 // a run of queued keys costs nothing more than before.
 #include "editor/picture_keeper.h"
 
-#include "console/numbers/number_text.h"
-
 #include <optional>
 
 namespace editor {
@@ -46,8 +44,10 @@ std::string pictureFileText(const Picture& cells) {
     std::string text;
     for (int r = 1; r <= 20; ++r) {
         for (int c = 1; c <= 20; ++c) {
-            text += console::formatNumber(cells[r][c]).view();
-            text += c < 20 ? " ," : " \r\n";
+            text += console::fileItem(cells[r][c], c == 20).view();
+            if (c < 20) {
+                text += ',';
+            }
         }
     }
     return text;

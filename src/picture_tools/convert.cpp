@@ -9,15 +9,10 @@
 #include "picture_tools/png_output.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace picture_tools {
 
@@ -43,35 +38,6 @@ Picture loadRaw(const std::string& path) {
         throw ToolError("cannot read the 400 bytes of the raw picture");
     }
     return pictureOfColours(colours);
-}
-
-// Standard output may be a pipe, a terminal or a file opened for
-// appending, none of which the channel may replace; so the picture file is
-// written through the channel into a private directory, as a save would
-// write it, and its bytes are then copied out.
-std::string pictureFileBytes(const Picture& picture, host::InterruptSource& interrupts) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string directory =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zebo-picture-XXXXXX";
-    if (::mkdtemp(directory.data()) == nullptr) {
-        throw ToolError(std::string("cannot make a private directory: ") + std::strerror(errno));
-    }
-    const std::string path = directory + "/picture.txt";
-    struct Remove {
-        const std::string& directory;
-        const std::string& path;
-        ~Remove() {
-            (void)::unlink(path.c_str());
-            (void)::rmdir(directory.c_str());
-        }
-    } remove{directory, path};
-    writePictureFile(path, picture, false, interrupts);
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.good() && !in.eof()) {
-        throw ToolError("cannot read back the picture file");
-    }
-    return bytes;
 }
 
 std::string identifierFor(const std::string& inputName, const ConvertSettings& settings) {
@@ -140,7 +106,10 @@ void storePicture(const Picture& picture, Format format, const std::string& outp
         writeOutput(output, exportBytes(picture, format, output, inputName, settings),
                     settings.durable, interrupts);
     } else if (output == standardStream) {
-        writeOutput(output, pictureFileBytes(picture, interrupts), false, interrupts);
+        // Standard output may be a pipe, a terminal or a file opened for
+        // appending, none of which a save may replace: the bytes a save
+        // would write go out as they are.
+        writeOutput(output, pictureFileText(picture), false, interrupts);
     } else {
         writePictureFile(output, picture, settings.durable, interrupts);
     }

@@ -51,6 +51,20 @@ PictureFileRead readPictureFile(const std::string& path, host::InterruptSource& 
     return read;
 }
 
+std::string pictureFileText(const Picture& picture) {
+    std::string text;
+    for (int row = 0; row < pictureSide; ++row) {
+        for (int column = 0; column < pictureSide; ++column) {
+            const bool lineEnd = column == pictureSide - 1;
+            text += console::fileItem(picture.values[row * pictureSide + column], lineEnd).view();
+            if (!lineEnd) {
+                text += ',';
+            }
+        }
+    }
+    return text;
+}
+
 void writePictureFile(const std::string& path, const Picture& picture, bool durable,
                       host::InterruptSource& interrupts) {
     console::RunControl run(interrupts);

@@ -37,6 +37,9 @@ PictureFileRead readPictureFile(const std::string& path, host::InterruptSource& 
 void writePictureFile(const std::string& path, const Picture& picture, bool durable,
                       host::InterruptSource& interrupts);
 
+// The picture's values as writePictureFile writes them to a file.
+std::string pictureFileText(const Picture& picture);
+
 // The item's place in the picture: "item K (row R, column C)", item from 1.
 std::string itemPlace(int item);
 

@@ -63,10 +63,6 @@ enum class Way {
     streaming,     // a pipe or device, written as the blocks fill
 };
 
-bool endsWithSlash(const std::string& path) {
-    return !path.empty() && path.back() == '/';
-}
-
 bool isDirectory(const std::string& path, int& code) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
@@ -93,6 +89,16 @@ bool refusesNewFiles(int code) {
 }
 
 }  // namespace
+
+NumberText fileItem(float value, bool lineEnd) noexcept {
+    NumberText text = formatNumber(value);
+    text.chars[text.length++] = ' ';
+    if (lineEnd) {
+        text.chars[text.length++] = '\r';
+        text.chars[text.length++] = '\n';
+    }
+    return text;
+}
 
 struct FileChannel::Impl final : BlockSource {
     explicit Impl(RunControl& run) : run(run) {}
@@ -189,6 +195,10 @@ void FileChannel::Impl::openForWriting(const std::string& path) {
     if (target.error != 0) {
         run.fatalError(target.error);
     }
+    if (target.exists && !S_ISREG(target.info.st_mode)) {
+        openStreaming(target);
+        return;
+    }
     // A batch of many files skips the look through the folder, which would
     // cost it a walk of the whole folder for every file; the next save of
     // its own there does it.
@@ -204,10 +214,6 @@ void FileChannel::Impl::openForWriting(const std::string& path) {
             run.fatalError(fs::openForWritingError(code));
         }
         startReplacing(std::move(created), target);
-        return;
-    }
-    if (!S_ISREG(target.info.st_mode)) {
-        openStreaming(target);
         return;
     }
     // The target must be writable itself, not only its folder: a read-only
@@ -436,21 +442,14 @@ void FileChannel::setDurable(bool durable) {
 }
 
 void FileChannel::writeText(std::string_view text) {
-    if (impl_->way != Way::replacing && impl_->way != Way::wholeInPlace &&
-        impl_->way != Way::streaming) {
+    if (impl_->way == Way::closed || impl_->way == Way::reading) {
         run_.fatalError(error::badFileNameOrNumber);
     }
     impl_->append(text);
 }
 
 void FileChannel::writeNumber(float value, bool lineEnd) {
-    NumberText text = formatNumber(value);
-    text.chars[text.length++] = ' ';
-    if (lineEnd) {
-        text.chars[text.length++] = '\r';
-        text.chars[text.length++] = '\n';
-    }
-    writeText(text.view());
+    writeText(fileItem(value, lineEnd).view());
 }
 
 float FileChannel::readNumber() {

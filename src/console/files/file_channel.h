@@ -8,6 +8,7 @@
 // the data comes.
 #pragma once
 
+#include "console/numbers/number_text.h"
 #include "console/run/run_control.h"
 
 #include <cstdint>
@@ -17,6 +18,11 @@
 namespace console {
 
 enum class FileMode { reading, writing };
+
+// A number as writeNumber puts it in a file: its print form, one blank, and
+// CR LF when it ends the line. The "," between the items of a line is the
+// writer's own.
+NumberText fileItem(float value, bool lineEnd) noexcept;
 
 class FileChannel {
 public:

@@ -80,4 +80,8 @@ std::string lastPart(std::string_view path) {
     return std::string(path.substr(slash + 1));
 }
 
+bool endsWithSlash(std::string_view path) {
+    return !path.empty() && path.back() == '/';
+}
+
 }  // namespace console

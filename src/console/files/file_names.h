@@ -37,4 +37,7 @@ std::string parentDirectory(std::string_view path);
 // The last part of a host path, without trailing "/".
 std::string lastPart(std::string_view path);
 
+// Does the path end in "/" (ask for a folder)?
+bool endsWithSlash(std::string_view path);
+
 }  // namespace console

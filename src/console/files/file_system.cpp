@@ -110,8 +110,11 @@ int renameWithoutReplacing(int fromFolder, const std::string& from, int toFolder
         (void)::unlinkat(fromFolder, from.c_str(), 0);
         return 0;
     }
+    // The refusals that mean "no hard links here". The file moved has no
+    // name but this one, so "too many links" (EMLINK, as Emscripten's
+    // linkat answers) cannot be about it and means the same.
     const int refused = errno;
-    if (refused != EPERM && refused != EOPNOTSUPP && refused != ENOSYS) {
+    if (refused != EPERM && refused != EOPNOTSUPP && refused != ENOSYS && refused != EMLINK) {
         return refused;
     }
     // A file system without hard links either (FAT): a look and a plain
@@ -182,18 +185,8 @@ int writeWholeInPlace(int fd, std::string_view bytes) {
         // Other answers mean the file system cannot reserve room ahead.
     }
 #endif
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put =
-            ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (put > 0) {
-            done += static_cast<std::size_t>(put);
-            continue;
-        }
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        return put == 0 ? ENOSPC : errno;
+    if (const int code = writeAll(fd, bytes); code != 0) {
+        return code;
     }
     // The new content stands whole before the old tail goes: in between,
     // the file opens as the new picture, since reading stops after the

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -64,6 +65,11 @@ private:
     bool active_ = false;
 };
 
+// Are the two the same file (the same device and inode)?
+inline bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // Renames from to to (both in folders given by descriptors), never over
 // another file: EEXIST when to is taken. 0 when done.
 int renameWithoutReplacing(int fromFolder, const std::string& from, int toFolder,
@@ -83,10 +89,11 @@ int writeAll(int fd, std::string_view bytes);
 int syncFile(int fd);
 
 // Writes the whole of a file in place over what it held, in one write from
-// the start, then cuts what is left of a longer old content and syncs. Room
-// for it is taken first where the file system can, so that a full disk
-// fails before anything is overwritten. 0 when done, else the host's error
-// code (ENOSPC for a write that stored less than asked).
+// the start (fd is freshly opened, at offset 0), then cuts what is left of
+// a longer old content and syncs. Room for it is taken first where the file
+// system can, so that a full disk fails before anything is overwritten. 0
+// when done, else the host's error code (ENOSPC for a write that stored
+// less than asked).
 int writeWholeInPlace(int fd, std::string_view bytes);
 
 // Run-time error numbers for the host's error codes, by what failed.

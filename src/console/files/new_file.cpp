@@ -71,16 +71,7 @@ void lock(int fd) {
     (void)::flock(fd, LOCK_EX | LOCK_NB);
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-}  // namespace
-
-std::string randomTag() {
-    return hexTag(0);
-}
-
+// Is this a name that NewFile gives its temporary files?
 bool isTemporaryName(const std::string& name) {
     if (name.size() != temporaryPrefix.size() + temporaryDigits + temporarySuffix.size() ||
         !name.starts_with(temporaryPrefix) || !name.ends_with(temporarySuffix)) {
@@ -96,11 +87,16 @@ bool isTemporaryName(const std::string& name) {
     return true;
 }
 
+}  // namespace
+
+std::string randomTag() {
+    return hexTag(0);
+}
+
 NewFile::NewFile(NewFile&& other) noexcept
     : descriptor_(std::move(other.descriptor_)),
       folder_(std::move(other.folder_)),
-      temporaryName_(std::move(other.temporaryName_)),
-      placed_(other.placed_) {
+      temporaryName_(std::move(other.temporaryName_)) {
     other.temporaryName_.clear();
 }
 
@@ -110,7 +106,6 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
         descriptor_ = std::move(other.descriptor_);
         folder_ = std::move(other.folder_);
         temporaryName_ = std::move(other.temporaryName_);
-        placed_ = other.placed_;
         other.temporaryName_.clear();
     }
     return *this;
@@ -167,16 +162,13 @@ int NewFile::linkUnnamed(int folder, const std::string& name) {
 
 int NewFile::linkAs(int folder, const std::string& name) {
     if (temporaryName_.empty()) {
-        const int code = linkUnnamed(folder, name);
-        placed_ = code == 0;
-        return code;
+        return linkUnnamed(folder, name);
     }
     if (const int code = renameWithoutReplacing(folder_.get(), temporaryName_, folder, name);
         code != 0) {
         return code;
     }
     temporaryName_.clear();
-    placed_ = true;
     return 0;
 }
 
@@ -206,7 +198,6 @@ int NewFile::replace(int folder, const std::string& name) {
         return errno;
     }
     temporaryName_.clear();
-    placed_ = true;
     return 0;
 }
 
@@ -222,7 +213,6 @@ void NewFile::discard() noexcept {
     temporaryName_.clear();
     descriptor_.reset();
     folder_.reset();
-    placed_ = false;
 }
 
 void removeStaleTemporaries(int folder) {

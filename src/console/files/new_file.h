@@ -51,7 +51,6 @@ private:
     Descriptor descriptor_;
     Descriptor folder_;          // where a temporary name lives
     std::string temporaryName_;  // empty while the file has no name at all
-    bool placed_ = false;
 };
 
 // Removes the temporary files of dead runs from the folder: regular files
@@ -59,9 +58,6 @@ private:
 // holds locked (or, where the file system has no locks, that are older than
 // a day).
 void removeStaleTemporaries(int folder);
-
-// Is this a name that NewFile gives its temporary files?
-bool isTemporaryName(const std::string& name);
 
 // Sixteen random hexadecimal digits, for names that must not clash.
 std::string randomTag();

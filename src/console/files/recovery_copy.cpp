@@ -42,10 +42,6 @@ long processOf(const std::string& stem) {
     return std::strtol(stem.c_str() + copyPrefix.size(), nullptr, 10);
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Is the program that holds this lock file gone? Where the file system
 // keeps no locks, the process number is all there is to go by.
 bool lockIsFree(int folder, const std::string& lockName, const std::string& stem,
@@ -68,7 +64,7 @@ bool lockIsFree(int folder, const std::string& lockName, const std::string& stem
     struct stat named {};
     return ::fstat(held.get(), &opened) == 0 &&
            ::fstatat(folder, lockName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           sameFile(opened, named);
+           fs::sameFile(opened, named);
 }
 
 void recover(int folder, const std::string& folderPath, const std::string& stem,
@@ -80,13 +76,12 @@ void recover(int folder, const std::string& folderPath, const std::string& stem,
         return;
     }
     // Named by the time of the copy, when the picture was last seen.
-    int code = EEXIST;
     std::string name;
-    for (int number = 0; code == EEXIST && number < 100000; ++number) {
-        name = rescueFileName(info.st_mtime, processOf(stem), number, Departure::recovered, {}) +
-               ".txt";
-        code = fs::renameWithoutReplacing(folder, copyName, folder, name);
-    }
+    const int code =
+        placeRescue(info.st_mtime, processOf(stem), Departure::recovered, {}, name,
+                    [&](const std::string& tried) {
+                        return fs::renameWithoutReplacing(folder, copyName, folder, tried);
+                    });
     if (code == 0) {
         said.push_back(
             "zebo: the unsaved picture of a run that was killed or crashed was "

@@ -225,6 +225,16 @@ std::string rescueFileName(std::time_t when, long process, int number, Departure
     return name;
 }
 
+int placeRescue(std::time_t when, long process, Departure how, std::string_view report,
+                std::string& name, const std::function<int(const std::string&)>& place) {
+    int code = EEXIST;
+    for (int number = 0; code == EEXIST && number < 100000; ++number) {
+        name = rescueFileName(when, process, number, how, report) + std::string(nameSuffix);
+        code = place(name);
+    }
+    return code;
+}
+
 RescueResult storeRescue(std::string_view contents, Departure how, std::string_view report) {
     const StoreFolder where = rescueFolder();
     if (where.path.empty()) {
@@ -248,14 +258,9 @@ RescueResult storeRescue(std::string_view contents, Departure how, std::string_v
         (code = fs::syncFile(file.get())) != 0) {
         return {std::nullopt, failed(where.path, code != 0 ? code : errno)};
     }
-    const std::time_t now = std::time(nullptr);
     std::string name;
-    code = EEXIST;
-    for (int number = 0; code == EEXIST && number < 100000; ++number) {
-        name = rescueFileName(now, static_cast<long>(::getpid()), number, how, report) +
-               std::string(nameSuffix);
-        code = file.linkAs(folder.get(), name);
-    }
+    code = placeRescue(std::time(nullptr), static_cast<long>(::getpid()), how, report, name,
+                       [&](const std::string& tried) { return file.linkAs(folder.get(), tried); });
     if (code != 0) {
         return {std::nullopt, failed(where.path, code)};
     }
@@ -266,7 +271,11 @@ RescueResult storeRescue(std::string_view contents, Departure how, std::string_v
     return {path, "zebo: the unsaved picture was kept in " + path};
 }
 
-std::vector<RescuedPicture> listRescued(const std::string& folder) {
+namespace {
+
+// The rescue files in the folder, newest first, without how they left:
+// the pruning needs no more.
+std::vector<RescuedPicture> rescueFiles(const std::string& folder) {
     std::vector<RescuedPicture> pictures;
     DIR* entries = ::opendir(folder.c_str());
     if (entries == nullptr) {
@@ -280,7 +289,7 @@ std::vector<RescuedPicture> listRescued(const std::string& folder) {
             !S_ISREG(info.st_mode)) {
             continue;
         }
-        pictures.push_back({folder + "/" + name, info.st_mtim, howFromName(name)});
+        pictures.push_back({folder + "/" + name, info.st_mtim, {}});
     }
     ::closedir(entries);
     std::sort(pictures.begin(), pictures.end(), [](const auto& a, const auto& b) {
@@ -295,8 +304,18 @@ std::vector<RescuedPicture> listRescued(const std::string& folder) {
     return pictures;
 }
 
+}  // namespace
+
+std::vector<RescuedPicture> listRescued(const std::string& folder) {
+    std::vector<RescuedPicture> pictures = rescueFiles(folder);
+    for (RescuedPicture& picture : pictures) {
+        picture.how = howFromName(std::string_view(picture.path).substr(folder.size() + 1));
+    }
+    return pictures;
+}
+
 void pruneRescued(const std::string& folder, std::size_t keep) {
-    const std::vector<RescuedPicture> pictures = listRescued(folder);
+    const std::vector<RescuedPicture> pictures = rescueFiles(folder);
     for (std::size_t i = keep; i < pictures.size(); ++i) {
         (void)::unlink(pictures[i].path.c_str());
     }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,14 @@ RescueResult storeRescue(std::string_view contents, Departure how, std::string_v
 // process, a number when that name is taken (0: none), how it left.
 std::string rescueFileName(std::time_t when, long process, int number, Departure how,
                            std::string_view report);
+
+// Names a new rescue file: place (which links or renames the file into the
+// store under the name it is given, never over another file) is tried with
+// the names rescueFileName gives, ".txt" added, numbered up from 0, while it
+// answers EEXIST. 0 when one was taken (name holds it), else the host's
+// error code.
+int placeRescue(std::time_t when, long process, Departure how, std::string_view report,
+                std::string& name, const std::function<int(const std::string&)>& place);
 
 struct RescuedPicture {
     std::string path;

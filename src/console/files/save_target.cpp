@@ -22,10 +22,6 @@ namespace {
 // As many links in a row as the system itself follows before ELOOP.
 constexpr int linkLimit = 40;
 
-bool endsWithSlash(std::string_view path) {
-    return !path.empty() && path.back() == '/';
-}
-
 // A folder that may be searched but not listed still serves for the
 // lookups and the files of a save (O_PATH); it is then not synced or
 // looked through for stale temporaries.
@@ -82,9 +78,6 @@ SaveTarget findSaveTarget(const std::string& path) {
         if (name.empty()) {
             name.push_back('/');
         }
-        if (::fstat(target.folder.get(), &target.folderInfo) != 0) {
-            return fail(openForWritingError(errno));
-        }
         struct stat info {};
         if (::fstatat(target.folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             const int code = errno;
@@ -98,7 +91,11 @@ SaveTarget findSaveTarget(const std::string& path) {
             if (links == linkLimit) {
                 return fail(openForWritingError(ELOOP));
             }
-            if (!mayFollow(target.folderInfo, info)) {
+            struct stat folderInfo {};
+            if (::fstat(target.folder.get(), &folderInfo) != 0) {
+                return fail(openForWritingError(errno));
+            }
+            if (!mayFollow(folderInfo, info)) {
                 return fail(error::pathFileAccessError);
             }
             std::optional<std::string> to = readLink(target.folder.get(), name, info.st_size);

@@ -19,9 +19,8 @@ struct SaveTarget {
     Descriptor folder;  // the folder that holds (or will hold) the file
     std::string name;   // the file's name in it
     bool exists = false;
-    struct stat info {};        // the file, when it exists
-    struct stat folderInfo {};  // the folder
-    int error = 0;              // a run-time error number when the path fails
+    struct stat info {};  // the file, when it exists
+    int error = 0;        // a run-time error number when the path fails
 };
 
 // Follows the host path to the file that a save writes. A link in a folder
