@@ -6,23 +6,11 @@
 #include "picture_tools/tool_help.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 
 namespace host {
 
 namespace {
-
-// A whole number from 1 to maxScale, or nothing.
-std::optional<int> scaleNumber(const std::string& text) {
-    int scale = 0;
-    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), scale);
-    if (status != std::errc() || end != text.data() + text.size() || scale < 1 ||
-        scale > maxScale) {
-        return std::nullopt;
-    }
-    return scale;
-}
 
 CommandLine usageError(std::string message) {
     CommandLine line;
@@ -157,7 +145,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         } else if (argument == "--scale" || argument == "--screenshot-scale") {
             std::string text;
             const bool given = value(text);
-            const std::optional<int> scale = scaleNumber(text);
+            const std::optional<int> scale = scaleValue(text);
             if (!scale) {
                 return usageError(argument + " needs a whole number from 1 to " +
                                   std::to_string(maxScale) + (given ? ", not " + text : ""));

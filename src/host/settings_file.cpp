@@ -3,6 +3,7 @@
 // say the same thing in the same words.
 #include "host/settings_file.h"
 
+#include "host/config_files.h"
 #include "host/printable_text.h"
 #include "host/small_file.h"
 
@@ -14,16 +15,6 @@ namespace {
 // Far more than a few settings need; a larger file is not a settings file.
 constexpr std::size_t maxSettingsFile = 65536;
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 std::string quoted(std::string_view text) {
     // Appended, not "\"" + text: GCC 12 warns falsely about the
     // insertion at the start in an optimised build.
@@ -31,16 +22,6 @@ std::string quoted(std::string_view text) {
     out += printableText(text);
     out += '"';
     return out;
-}
-
-std::optional<int> scaleValue(std::string_view text) {
-    int value = 0;
-    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (status != std::errc() || end != text.data() + text.size() || value < 1 ||
-        value > maxScale) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 std::optional<bool> switchValue(std::string_view text) {
@@ -90,6 +71,16 @@ std::optional<std::string> applySetting(std::string_view key, std::string_view v
 
 }  // namespace
 
+std::optional<int> scaleValue(std::string_view text) {
+    int value = 0;
+    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (status != std::errc() || end != text.data() + text.size() || value < 1 ||
+        value > maxScale) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 void WindowSettings::overrideWith(const WindowSettings& other) {
     if (other.scale) {
         scale = other.scale;
@@ -107,12 +98,8 @@ void WindowSettings::overrideWith(const WindowSettings& other) {
 
 WindowSettings parseSettings(std::string_view text, std::vector<SettingsProblem>& problems) {
     WindowSettings settings;
-    std::size_t number = 0;
-    while (!text.empty()) {
-        ++number;
-        const std::size_t end = text.find('\n');
-        const std::string_view line = trimmed(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    for (std::size_t number = 1; !text.empty(); ++number) {
+        const std::string_view line = takeLine(text);
         if (line.empty() || line.front() == '#') {
             continue;
         }
@@ -131,14 +118,8 @@ WindowSettings parseSettings(std::string_view text, std::vector<SettingsProblem>
 }
 
 std::string settingsPath(const char* configHome, const char* home) {
-    // A relative XDG_CONFIG_HOME is to be ignored, as the desktop's rules say.
-    if (configHome != nullptr && configHome[0] == '/') {
-        return std::string(configHome) + "/zebo/zebo.conf";
-    }
-    if (home != nullptr && home[0] != '\0') {
-        return std::string(home) + "/.config/zebo/zebo.conf";
-    }
-    return {};
+    const std::string folder = configFolder(configHome, home);
+    return folder.empty() ? folder : folder + "/zebo/zebo.conf";
 }
 
 WindowSettings readSettingsFile(const std::string& path, std::ostream& messages) {

@@ -29,6 +29,10 @@ struct WindowSettings {
 // Both scales go up to this.
 inline constexpr int maxScale = 16;
 
+// A scale as written (in the settings file or on the command line): a
+// whole number from 1 to maxScale, or nothing.
+std::optional<int> scaleValue(std::string_view text);
+
 struct SettingsProblem {
     std::size_t line = 0;  // 1-based
     std::string message;

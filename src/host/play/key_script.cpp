@@ -23,10 +23,6 @@ bool isSeparator(int c) {
 // No bare token is longer than "snap:" and the longest snapshot path.
 constexpr std::size_t longestWord = 5 + maxSnapshotPath;
 
-// The code point that a UTF-8 sequence of this many bytes must at least
-// have, so that a character has one spelling only.
-constexpr char32_t leastOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
-
 }  // namespace
 
 std::string describeScriptError(const ScriptError& error, std::string_view scriptName) {
@@ -67,47 +63,34 @@ void KeyScriptReader::refill() {
     if (inputEnded_) {
         return;
     }
-    const ScriptInput::Result result = input_.read(buffer_.data(), buffer_.size());
-    switch (result.status) {
-    case ScriptInput::Status::data:
-        size_ = result.size;
-        return;
-    case ScriptInput::Status::end:
-        inputEnded_ = true;
-        return;
-    case ScriptInput::Status::failed:
+    const std::optional<ScriptInput::Status> status = readMore();
+    if (status == ScriptInput::Status::failed) {
         error_ = ScriptError{line_, {}, 0, input_.failure(), true};
         final_ = Outcome::error;
         throw Stop{};
-    case ScriptInput::Status::interrupted:
+    }
+    if (status == ScriptInput::Status::interrupted) {
         final_ = Outcome::interrupted;
         throw Stop{};
     }
 }
 
-bool KeyScriptReader::readMore() {
+std::optional<ScriptInput::Status> KeyScriptReader::readMore() {
     if (at_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + at_, size_ - at_);
         size_ -= at_;
         at_ = 0;
     }
     if (size_ == buffer_.size()) {
-        return false;  // a buffer of one token: the parser takes it as it comes
+        return std::nullopt;  // a buffer of one token: the parser takes it as it comes
     }
     const ScriptInput::Result result = input_.read(buffer_.data() + size_, buffer_.size() - size_);
-    switch (result.status) {
-    case ScriptInput::Status::data:
+    if (result.status == ScriptInput::Status::data) {
         size_ += result.size;
-        return true;
-    case ScriptInput::Status::end:
+    } else if (result.status == ScriptInput::Status::end) {
         inputEnded_ = true;
-        return false;
-    case ScriptInput::Status::failed:
-    case ScriptInput::Status::interrupted:
-        // The parser meets the same when it reads on.
-        return false;
     }
-    return false;
+    return result.status;
 }
 
 bool KeyScriptReader::holdsNextEvent() const {
@@ -149,9 +132,10 @@ bool KeyScriptReader::ready() {
         if (!input_.ready()) {
             return false;  // nothing for now
         }
-        if (!readMore()) {
-            // The read ended the script, failed or was interrupted, or one
-            // token fills the buffer: the parser finds it at once.
+        if (readMore() != ScriptInput::Status::data) {
+            // The read ended the script, failed or was interrupted (the
+            // parser meets the same when it reads on), or one token fills
+            // the buffer: the parser finds it at once.
             return true;
         }
     }
@@ -251,36 +235,26 @@ ScriptEvents::Outcome KeyScriptReader::textCharacter(ScriptEvent& event) {
         take();
         code = static_cast<std::uint8_t>(escaped);
     } else {
-        std::size_t length = 1;
-        char32_t value = static_cast<char32_t>(c);
-        if (c >= 0x80) {
-            if ((c & 0xE0) == 0xC0) {
-                length = 2;
-                value = c & 0x1F;
-            } else if ((c & 0xF0) == 0xE0) {
-                length = 3;
-                value = c & 0x0F;
-            } else if ((c & 0xF8) == 0xF0) {
-                length = 4;
-                value = c & 0x07;
-            } else {
+        // The character's bytes, one more continuation byte at a time
+        // until they decode: a malformed character ends where a byte
+        // cannot continue it, and the rest of the token follows as ever.
+        char bytes[4] = {static_cast<char>(c)};
+        std::optional<char32_t> value;
+        for (std::size_t count = 1;; ++count) {
+            std::size_t decoded = 0;
+            value = decodeUtf8(std::string_view(bytes, count), decoded);
+            if (value) {
+                break;
+            }
+            const int next = peek();
+            if (count == sizeof bytes || next < 0 || (next & 0xC0) != 0x80) {
                 return badText("text that is not UTF-8");
             }
-            for (std::size_t i = 1; i < length; ++i) {
-                const int next = peek();
-                if (next < 0 || (next & 0xC0) != 0x80) {
-                    return badText("text that is not UTF-8");
-                }
-                echo(static_cast<char>(next));
-                take();
-                value = (value << 6) | static_cast<char32_t>(next & 0x3F);
-            }
-            if (value < leastOfLength[length] || value > 0x10FFFF ||
-                (value >= 0xD800 && value <= 0xDFFF)) {
-                return badText("text that is not UTF-8");
-            }
+            echo(static_cast<char>(next));
+            take();
+            bytes[count] = static_cast<char>(next);
         }
-        const std::optional<std::uint8_t> cp437 = cp437FromUnicode(value);
+        const std::optional<std::uint8_t> cp437 = cp437FromUnicode(*value);
         if (!cp437) {
             return badText("a character without a code page 437 code");
         }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -109,9 +110,9 @@ private:
     int peek();  // the next byte, or -1 at the end of the script
     void take();
     void refill();
-    // Appends what one read gives to the bytes not yet parsed; false when
-    // the read ended the script (its end, a failure, a signal).
-    bool readMore();
+    // Appends what one read gives to the bytes not yet parsed, and says
+    // what the read gave; nothing when those bytes fill the buffer.
+    std::optional<ScriptInput::Status> readMore();
     // Do the bytes not yet parsed hold the whole of the next event?
     bool holdsNextEvent() const;
     // The token so far, kept for its error message.

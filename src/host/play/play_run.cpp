@@ -4,6 +4,7 @@
 #include "host/play/play_run.h"
 
 #include "console/console.h"
+#include "console/files/file_system.h"
 #include "editor/editor.h"
 #include "host/play/key_script.h"
 #include "host/play/play_host.h"
@@ -55,17 +56,14 @@ int play(ScriptEvents& events, const KeyScriptReader* reader, const std::string&
                 status = exitScriptRanOut;
             }
         }
+        const bool hostFailed = !host.hostFailure().empty();
+        if (hostFailed) {
+            err << "zebo: " << host.hostFailure() << '\n';
+        }
         if (reader != nullptr && reader->hasError()) {
-            if (!host.hostFailure().empty()) {
-                err << "zebo: " << host.hostFailure() << '\n';
-            }
             return scriptError(reader->error(), scriptName, err);
         }
-        if (!host.hostFailure().empty()) {
-            err << "zebo: " << host.hostFailure() << '\n';
-            return exitHostFailed;
-        }
-        return status;
+        return hostFailed ? exitHostFailed : status;
     } catch (const std::bad_alloc&) {
         // The host itself failed: not the program's own "Out of memory".
         err << "zebo: out of memory\n";
@@ -77,8 +75,7 @@ int play(ScriptEvents& events, const KeyScriptReader* reader, const std::string&
 
 int runEvents(ScriptEvents& events, const std::string& scriptName, const std::string& snapPath,
               std::ostream& out, std::ostream& err) {
-    return play(events, dynamic_cast<const KeyScriptReader*>(&events), scriptName, snapPath, out,
-                err, nullptr, std::nullopt);
+    return play(events, nullptr, scriptName, snapPath, out, err, nullptr, std::nullopt);
 }
 
 int runScript(const std::string& scriptText, const std::string& scriptName,
@@ -107,24 +104,13 @@ int runScriptFile(const std::string& scriptPath, const std::string& snapPath, st
     // From here on the session's signals break the run instead of killing
     // it, also while the script is being checked or waited for.
     SignalWatch signals;
-    int fd = STDIN_FILENO;
-    if (!standardInput) {
-        fd = ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            err << "zebo: cannot read the key script " << name << ": " << std::strerror(errno)
-                << '\n';
-            return exitUsage;
-        }
+    const console::file_system::Descriptor file(
+        standardInput ? -1 : ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!standardInput && !file.valid()) {
+        err << "zebo: cannot read the key script " << name << ": " << std::strerror(errno) << '\n';
+        return exitUsage;
     }
-    struct Closer {
-        int fd;
-        bool own;
-        ~Closer() {
-            if (own) {
-                ::close(fd);
-            }
-        }
-    } closer{fd, !standardInput};
+    const int fd = standardInput ? STDIN_FILENO : file.get();
 
     struct stat status {};
     const bool wholeFile = !standardInput && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);

@@ -23,8 +23,8 @@ int runScript(const std::string& scriptText, const std::string& scriptName,
               const std::string& snapPath, std::ostream& out, std::ostream& err,
               const std::optional<std::string>& startFile = std::nullopt);
 
-// Runs events from any source (a list made in memory, a reader that has
-// been checked already).
+// Runs events that cannot stop the run with an error of their own (a list
+// made in memory); a key script goes through runScript or runScriptFile.
 int runEvents(ScriptEvents& events, const std::string& scriptName, const std::string& snapPath,
               std::ostream& out, std::ostream& err);
 

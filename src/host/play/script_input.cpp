@@ -4,6 +4,8 @@
 // never thrown.
 #include "host/play/script_input.h"
 
+#include "host/host.h"
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -48,7 +50,7 @@ bool DescriptorInput::ready() {
 
 void DescriptorInput::wait(std::chrono::milliseconds limit) {
     int timeout_ms = -1;
-    if (limit != std::chrono::milliseconds::max()) {
+    if (limit != noWaitLimit) {
         timeout_ms = static_cast<int>(std::min<std::chrono::milliseconds::rep>(
             std::max<std::chrono::milliseconds::rep>(limit.count(), 0), 60'000));
     }

@@ -3,6 +3,7 @@
 // itself writes, and reading it needs no shell and no extra program.
 #include "host/window/pictures_folder.h"
 
+#include "host/config_files.h"
 #include "host/small_file.h"
 
 #include <sys/stat.h>
@@ -13,16 +14,6 @@ namespace {
 bool isFolder(const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 // "..." with the shell's backslash escapes inside double quotes.
@@ -48,11 +39,13 @@ std::optional<std::string> quotedValue(std::string_view text) {
 
 std::optional<std::string> userDirsEntry(std::string_view fileText, std::string_view key,
                                          std::string_view home) {
+    std::string_view homeFolder = home;
+    while (homeFolder.size() > 1 && homeFolder.back() == '/') {
+        homeFolder.remove_suffix(1);
+    }
     std::optional<std::string> found;
     while (!fileText.empty()) {
-        const std::size_t end = fileText.find('\n');
-        const std::string_view line = trimmed(fileText.substr(0, end));
-        fileText.remove_prefix(end == std::string_view::npos ? fileText.size() : end + 1);
+        const std::string_view line = takeLine(fileText);
         if (line.empty() || line.front() == '#') {
             continue;
         }
@@ -80,10 +73,6 @@ std::optional<std::string> userDirsEntry(std::string_view fileText, std::string_
         while (path.size() > 1 && path.back() == '/') {
             path.pop_back();
         }
-        std::string homeFolder(home);
-        while (homeFolder.size() > 1 && homeFolder.back() == '/') {
-            homeFolder.pop_back();
-        }
         // The shell reads the file top to bottom: the last setting holds.
         found = path == homeFolder ? std::nullopt : std::optional<std::string>(path);
     }
@@ -92,16 +81,10 @@ std::optional<std::string> userDirsEntry(std::string_view fileText, std::string_
 
 std::string picturesFolder(const char* home, const char* configHome) {
     const std::string homeFolder = home != nullptr ? home : "";
-    std::string configFolder;
-    if (configHome != nullptr && configHome[0] == '/') {
-        configFolder = configHome;
-    } else if (!homeFolder.empty()) {
-        configFolder = homeFolder + "/.config";
-    }
-    if (!configFolder.empty()) {
+    if (const std::string folder = configFolder(configHome, home); !folder.empty()) {
         std::string text;
         std::string reason;
-        readSmallFile(configFolder + "/user-dirs.dirs", 65536, text, reason);
+        readSmallFile(folder + "/user-dirs.dirs", 65536, text, reason);
         if (const std::optional<std::string> entry =
                 userDirsEntry(text, "XDG_PICTURES_DIR", homeFolder);
             entry && isFolder(*entry)) {

@@ -86,45 +86,51 @@ Display* x11Display(SDL_Window* window, Window* id) {
 constexpr auto frameAnswerTime = std::chrono::milliseconds(500);
 constexpr auto frameLookInterval = std::chrono::milliseconds(10);
 
-// The CARDINAL[] property's first count values.
-bool cardinals(Display* display, Window window, Atom property, long* values, int count) {
-    Atom type = None;
-    int format = 0;
+// A window's property as the server hands it over, freed with it.
+struct Property {
+    int format = 0;  // 8, 16 or 32 bits an item
     unsigned long items = 0;
-    unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, count, False, XA_CARDINAL, &type, &format,
-                           &items, &after, &data) != Success) {
-        return false;
-    }
-    const bool whole =
-        data != nullptr && format == 32 && items >= static_cast<unsigned long>(count);
-    if (whole) {
-        for (int i = 0; i < count; ++i) {
-            values[i] = reinterpret_cast<long*>(data)[i];
+
+    Property() = default;
+    Property(const Property&) = delete;
+    Property& operator=(const Property&) = delete;
+    ~Property() {
+        if (data != nullptr) {
+            XFree(data);
         }
     }
-    if (data != nullptr) {
-        XFree(data);
+};
+
+// Reads up to length 32-bit units of the window's property; no items when
+// the property is of another type than the one asked for.
+bool readProperty(Display* display, Window window, Atom property, Atom type, long length,
+                  Property& got) {
+    Atom actualType = None;
+    unsigned long after = 0;
+    return XGetWindowProperty(display, window, property, 0, length, False, type, &actualType,
+                              &got.format, &got.items, &after, &got.data) == Success &&
+           got.data != nullptr;
+}
+
+// The CARDINAL[] property's first count values.
+bool cardinals(Display* display, Window window, Atom property, long* values, int count) {
+    Property got;
+    if (!readProperty(display, window, property, XA_CARDINAL, count, got) || got.format != 32 ||
+        got.items < static_cast<unsigned long>(count)) {
+        return false;
     }
-    return whole;
+    for (int i = 0; i < count; ++i) {
+        values[i] = reinterpret_cast<long*>(got.data)[i];
+    }
+    return true;
 }
 
 bool windowManagerRuns(Display* display) {
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    const bool runs =
-        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                           &type, &format, &items, &after, &data) == Success &&
-        data != nullptr && items == 1;
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return runs;
+    Property got;
+    return readProperty(display, DefaultRootWindow(display), check, XA_WINDOW, 1, got) &&
+           got.items == 1;
 }
 
 }  // namespace
@@ -134,7 +140,7 @@ int displayConnection(SDL_Window* window) {
     return display != nullptr ? ConnectionNumber(display) : -1;
 }
 
-bool askFrameExtents(SDL_Window* window, FrameExtents& extents) {
+bool askFrameExtents(SDL_Window* window, WindowFrame& extents) {
     extents = {};
     Window id = 0;
     Display* display = x11Display(window, &id);
@@ -219,7 +225,7 @@ void DisplayWatch::look(const SDL_SysWMmsg* message) {
 int displayConnection(SDL_Window*) {
     return -1;
 }
-bool askFrameExtents(SDL_Window*, FrameExtents& extents) {
+bool askFrameExtents(SDL_Window*, WindowFrame& extents) {
     extents = {};
     return false;
 }

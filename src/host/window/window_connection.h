@@ -15,6 +15,8 @@
 // through the rescue of the picture instead.
 #pragma once
 
+#include "host/window/window_scaling.h"
+
 #include <string>
 
 struct SDL_Window;
@@ -31,13 +33,7 @@ int displayConnection(SDL_Window* window);
 // of the window manager (_NET_REQUEST_FRAME_EXTENTS) so that the window can
 // be given a size that fits with its frame before anyone sees it. All 0
 // where no window manager runs; false where one runs but did not say.
-struct FrameExtents {
-    int top = 0;
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-};
-bool askFrameExtents(SDL_Window* window, FrameExtents& extents);
+bool askFrameExtents(SDL_Window* window, WindowFrame& extents);
 
 class DisplayWatch {
 public:

@@ -115,9 +115,8 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(FrameView frame, const Window
     };
     // Sized to fit with its frame before it is shown; where the window
     // manager does not say how large that is, the guess stands.
-    FrameExtents extents;
-    if (!options.fullscreen && usable.width > 0 && askFrameExtents(parts->window, extents)) {
-        const WindowFrame border{extents.top, extents.left, extents.bottom, extents.right};
+    WindowFrame border;
+    if (!options.fullscreen && usable.width > 0 && askFrameExtents(parts->window, border)) {
         const WindowPlace place = placeWindow(usable, border, asked, options.tallPixels);
         if (place.shrunk) {
             tooLarge(place.scale);

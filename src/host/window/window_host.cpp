@@ -224,7 +224,7 @@ void WindowHost::waitForInput(std::chrono::milliseconds limit) {
             return;
         }
         presentIfStale("wait");  // uncovered or resized while waiting
-        refreshTitle();
+        expireEvent(Clock::now());
     }
 }
 
@@ -266,7 +266,7 @@ void WindowHost::checkDuringWork() {
     if (now - lastPresent_ >= 4 * lastPresentCost_) {
         presentIfStale("work");
     }
-    refreshTitle();
+    expireEvent(now);
 }
 
 void WindowHost::takeSignals() {
@@ -346,6 +346,13 @@ void WindowHost::refreshTitle() {
         event_.clear();
     }
     display_->setTitle(windowTitle(fileName_, unsaved_, event_));
+}
+
+void WindowHost::expireEvent(Clock::time_point now) {
+    if (display_ && !event_.empty() && now >= eventEnds_) {
+        event_.clear();
+        refreshTitle();
+    }
 }
 
 namespace {

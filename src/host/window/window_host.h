@@ -110,6 +110,10 @@ private:
     // The title for the picture's status and the latest event, once the
     // event's time is over without it.
     void refreshTitle();
+    // Takes the latest event out of the title once its time is over, and
+    // does nothing else: the periodic looks call it, where building a title
+    // that has not changed would cost for nothing.
+    void expireEvent(std::chrono::steady_clock::time_point now);
     // The periodic look at the clock, events and signals during long work.
     void checkDuringWork();
 
