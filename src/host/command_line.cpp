@@ -4,9 +4,10 @@
 
 #include "host/snapshot.h"
 #include "picture_tools/tool_help.h"
+#include "picture_tools/tools.h"
 
-#include <algorithm>
 #include <optional>
+#include <string_view>
 
 namespace host {
 
@@ -19,9 +20,10 @@ CommandLine usageError(std::string message) {
     return line;
 }
 
+// rescued or a picture tool; a picture file of such a name is opened as
+// ./NAME.
 bool isSubcommand(std::string_view argument) {
-    return std::find(subcommandNames.begin(), subcommandNames.end(), argument) !=
-           subcommandNames.end();
+    return argument == "rescued" || picture_tools::isToolName(argument);
 }
 
 }  // namespace
@@ -75,9 +77,6 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         }
         line.action = CommandLine::Action::rescued;
         return line;
-    }
-    if (!arguments.empty() && isSubcommand(arguments[0])) {
-        return usageError("the subcommand " + arguments[0] + " is not in this build");
     }
     bool windowOption = false;
     bool snapGiven = false;

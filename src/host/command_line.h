@@ -3,18 +3,11 @@
 
 #include "host/settings_file.h"
 
-#include <array>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace host {
-
-// The first argument names a subcommand when it is one of these; a picture
-// file of such a name is opened as ./NAME.
-inline constexpr std::array<std::string_view, 6> subcommandNames{"convert", "check", "palette",
-                                                                 "sheet",   "slice", "rescued"};
 
 struct CommandLine {
     enum class Action { window, play, rescued, help, version, usageError };

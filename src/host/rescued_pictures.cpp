@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <ctime>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace host {
 
@@ -24,36 +26,42 @@ std::string localTime(const timespec& when) {
     return text;
 }
 
-// The store's folder after its leftovers are recovered; empty, with a
-// message on err, when there is no place for one.
-std::string storeAfterRecovery(std::ostream& err) {
+// The rescue store after the leftovers of dead runs are recovered, and the
+// pictures in it, newest first; the folder is empty, with a message on
+// err, when there is no place for a store.
+struct StoreContents {
+    std::string folder;
+    std::vector<console::RescuedPicture> pictures;
+};
+
+StoreContents storeAfterRecovery(std::ostream& err) {
     for (const std::string& line : console::recoverLeftovers()) {
         err << line << '\n';
     }
     const console::StoreFolder folder = console::rescueFolder();
     if (folder.path.empty()) {
         err << "zebo: no rescue store: " << folder.problem << '\n';
+        return {};
     }
-    return folder.path;
+    return {folder.path, console::listRescued(folder.path)};
 }
 
 }  // namespace
 
 int listRescuedPictures(std::ostream& out, std::ostream& err) {
-    const std::string folder = storeAfterRecovery(err);
-    if (folder.empty()) {
+    const StoreContents store = storeAfterRecovery(err);
+    if (store.folder.empty()) {
         return 1;
     }
-    const std::vector<console::RescuedPicture> pictures = console::listRescued(folder);
-    if (pictures.empty()) {
-        err << "zebo: no rescued pictures in " << folder << '\n';
+    if (store.pictures.empty()) {
+        err << "zebo: no rescued pictures in " << store.folder << '\n';
         return 0;
     }
     std::size_t width = 0;
-    for (const auto& picture : pictures) {
+    for (const auto& picture : store.pictures) {
         width = std::max(width, picture.how.empty() ? 1 : picture.how.size());
     }
-    for (const auto& picture : pictures) {
+    for (const auto& picture : store.pictures) {
         std::string how = picture.how.empty() ? "?" : picture.how;
         how.resize(width, ' ');
         out << localTime(picture.when) << "  " << how << "  " << picture.path << '\n';
@@ -62,16 +70,15 @@ int listRescuedPictures(std::ostream& out, std::ostream& err) {
 }
 
 std::optional<std::string> newestRescuedPicture(std::ostream& err) {
-    const std::string folder = storeAfterRecovery(err);
-    if (folder.empty()) {
+    const StoreContents store = storeAfterRecovery(err);
+    if (store.folder.empty()) {
         return std::nullopt;
     }
-    const std::vector<console::RescuedPicture> pictures = console::listRescued(folder);
-    if (pictures.empty()) {
-        err << "zebo: no rescued picture to recover in " << folder << '\n';
+    if (store.pictures.empty()) {
+        err << "zebo: no rescued picture to recover in " << store.folder << '\n';
         return std::nullopt;
     }
-    return typedName(pictures.front().path, err);
+    return typedName(store.pictures.front().path, err);
 }
 
 std::optional<std::string> typedName(const std::string& file, std::ostream& err) {

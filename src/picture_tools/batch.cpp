@@ -96,9 +96,7 @@ bool runConversions(const std::vector<ConversionJob>& jobs, const ConvertSetting
 
     std::vector<std::thread> workers;
     const std::size_t wanted = std::min({processors(), mostWorkers, jobs.size()});
-    running = 1;  // this thread's own share of the work, below, when alone
     if (wanted > 1) {
-        running = 0;
         for (std::size_t n = 0; n < wanted; ++n) {
             try {
                 std::lock_guard lock(mutex);
@@ -110,7 +108,7 @@ bool runConversions(const std::vector<ConversionJob>& jobs, const ConvertSetting
         }
     }
     if (workers.empty()) {
-        running = 1;
+        running = 1;  // this thread does all the work itself
         work();
     }
 

@@ -3,12 +3,11 @@
 // the open takes them without complaint and that is the trouble with them.
 #include "picture_tools/check.h"
 
-#include "console/files/file_system.h"
 #include "console/numbers/number_text.h"
+#include "picture_tools/colour_match.h"
 #include "picture_tools/input_file.h"
 #include "picture_tools/picture_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -19,9 +18,6 @@ namespace picture_tools {
 
 namespace {
 
-namespace fs = console::file_system;
-
-constexpr int lastPickable = 247;
 constexpr unsigned char endOfFileByte = 26;
 
 struct BareLineFeeds {
@@ -30,27 +26,25 @@ struct BareLineFeeds {
 };
 
 // Line feeds with no carriage return before them, up to where the editor
-// stops reading (the end, or a byte 26).
-BareLineFeeds findBareLineFeeds(const std::string& path, host::InterruptSource& interrupts) {
+// stops reading (the end, or a byte 26), in the input as it was opened (a
+// regular file, or the copy of a stream), read from its start.
+BareLineFeeds findBareLineFeeds(int fd, host::InterruptSource& interrupts) {
     BareLineFeeds found;
-    fs::Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.valid()) {
-        return found;
-    }
     std::array<unsigned char, 65536> block{};
     unsigned char previous = 0;
     long line = 1;
-    for (;;) {
+    for (off_t at = 0;;) {
         if (interrupts.takeInterrupt() != host::Interrupt::none) {
             throw Interrupted{};
         }
-        const ssize_t got = ::read(fd.get(), block.data(), block.size());
+        const ssize_t got = ::pread(fd, block.data(), block.size(), at);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got <= 0) {
             return found;
         }
+        at += got;
         for (ssize_t i = 0; i < got; ++i) {
             const unsigned char c = block[static_cast<std::size_t>(i)];
             if (c == endOfFileByte) {
@@ -114,14 +108,14 @@ CheckOutcome checkPicture(const std::string& name, bool strict, std::ostream& ou
                 << colour << '\n';
             ++outcome.warnings;
         }
-        if (colour > lastPickable) {
+        if (colour > lastPaintable) {
             out << prefix << itemPlace(cell + 1) << ": colour " << colour
                 << " cannot be picked with Enter, which takes 1 to 247\n";
             ++outcome.warnings;
         }
     }
     if (read.opened) {
-        const BareLineFeeds bare = findBareLineFeeds(input.path, interrupts);
+        const BareLineFeeds bare = findBareLineFeeds(input.opened.get(), interrupts);
         if (bare.count > 0) {
             out << prefix << bare.count << (bare.count == 1 ? " line end is" : " line ends are")
                 << " a bare line feed (the first ends line " << bare.firstLine
@@ -138,7 +132,8 @@ CheckOutcome checkPicture(const std::string& name, bool strict, std::ostream& ou
         return outcome;
     }
     outcome.opens = true;
-    if (strict && outcome.warnings > 0) {
+    outcome.passes = !(strict && outcome.warnings > 0);
+    if (!outcome.passes) {
         out << name << ": " << outcome.warnings
             << (outcome.warnings == 1 ? " warning" : " warnings") << " (--strict)\n";
     } else {

@@ -15,6 +15,7 @@ namespace picture_tools {
 struct CheckOutcome {
     bool opens = false;  // the editor would open it
     int warnings = 0;
+    bool passes = false;  // it opens, and under strict has no warnings
 };
 
 // Checks one file, writing its lines to out: the warnings, then

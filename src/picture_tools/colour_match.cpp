@@ -2,7 +2,8 @@
 //
 // sRGB components are decoded to linear light by the standard transfer
 // function before OKLab and CIE Lab; the rgb measure works on the encoded
-// 8-bit values themselves, in whole numbers, so that its ties are exact.
+// 8-bit values themselves, whole numbers whose squared distances a double
+// holds exactly, so that its ties are exact.
 #include "picture_tools/colour_match.h"
 
 #include "console/screen/palette.h"
@@ -13,9 +14,6 @@
 namespace picture_tools {
 
 namespace {
-
-constexpr int firstPaintable = 1;
-constexpr int lastPaintable = 247;
 
 double linear(std::uint8_t encoded) {
     const double c = encoded / 255.0;
@@ -72,8 +70,7 @@ ColourMatcher::ColourMatcher(Metric metric) : metric_(metric) {
     const auto& vga = console::defaultPalette();
     for (int index = lastPaintable; index >= firstPaintable; --index) {
         const std::uint8_t* entry = &vga[index * 3];
-        widened_[index] = {widen(entry[0]), widen(entry[1]), widen(entry[2])};
-        palette_[index] = pointOf(widened_[index]);
+        palette_[index] = pointOf({widen(entry[0]), widen(entry[1]), widen(entry[2])});
         // From the highest index down, so that the lowest one that a colour
         // is exactly stays in the table.
         for (std::uint8_t red : widenings(entry[0])) {
@@ -122,21 +119,6 @@ ColourMatcher::Point ColourMatcher::pointOf(Rgb colour) const {
 
 ColourMatcher::Nearest ColourMatcher::nearest(Rgb colour) const {
     Nearest best{0, std::numeric_limits<double>::infinity()};
-    if (metric_ == Metric::rgb) {
-        long bestSquare = std::numeric_limits<long>::max();
-        for (int index = firstPaintable; index <= lastPaintable; ++index) {
-            const long dr = long{colour.red} - widened_[index].red;
-            const long dg = long{colour.green} - widened_[index].green;
-            const long db = long{colour.blue} - widened_[index].blue;
-            const long square = dr * dr + dg * dg + db * db;
-            if (square < bestSquare) {
-                bestSquare = square;
-                best.index = static_cast<std::uint8_t>(index);
-            }
-        }
-        best.distance = std::sqrt(double(bestSquare));
-        return best;
-    }
     const Point p = pointOf(colour);
     double bestSquare = std::numeric_limits<double>::infinity();
     for (int index = firstPaintable; index <= lastPaintable; ++index) {

@@ -31,6 +31,10 @@ struct Rgb {
     std::uint8_t blue = 0;
 };
 
+// The colours that a picture can be painted in: the ones that Enter picks.
+inline constexpr int firstPaintable = 1;
+inline constexpr int lastPaintable = 247;
+
 // A 6-bit component as the PNG output widens it.
 constexpr std::uint8_t widen(std::uint8_t value) {
     return static_cast<std::uint8_t>((value << 2) | (value >> 4));
@@ -62,8 +66,7 @@ private:
     Point pointOf(Rgb colour) const;
 
     Metric metric_;
-    std::array<Point, 248> palette_{};
-    std::array<Rgb, 248> widened_{};
+    std::array<Point, lastPaintable + 1> palette_{};
     std::unordered_map<std::uint32_t, std::uint8_t> exact_;
 };
 

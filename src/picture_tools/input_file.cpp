@@ -21,7 +21,6 @@ namespace fs = console::file_system;
 namespace {
 
 constexpr std::array<unsigned char, 8> pngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr int waitSlice_ms = 100;
 
 std::string descriptorPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
@@ -33,6 +32,9 @@ std::string descriptorPath(int fd) {
 
 // Copies a stream into a memory file, looking for interrupts between
 // reads; a stream that waits (a terminal, a slow pipe) waits in slices.
+// The poll comes before each read, and a read follows only a poll that
+// found data: standard input may be a blocking descriptor that other
+// programs share, so it cannot be made non-blocking instead.
 fs::Descriptor copyStream(int from, host::InterruptSource& interrupts) {
     fs::Descriptor copy(::memfd_create("zebo-input", MFD_CLOEXEC));
     if (!copy.valid()) {
@@ -45,7 +47,7 @@ fs::Descriptor copyStream(int from, host::InterruptSource& interrupts) {
             throw Interrupted{};
         }
         pollfd entry{from, POLLIN, 0};
-        const int ready = ::poll(&entry, 1, waitSlice_ms);
+        const int ready = ::poll(&entry, 1, fs::waitSlice_ms);
         if (ready == 0 || (ready < 0 && errno == EINTR)) {
             continue;
         }
@@ -64,24 +66,16 @@ fs::Descriptor copyStream(int from, host::InterruptSource& interrupts) {
             throw ToolError("holds more than " + std::to_string(spoolLimit / (1024 * 1024)) +
                             " MiB, far more than any picture");
         }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(copy.get(), block.data() + done, got - done);
-            if (put < 0 && errno == EINTR) {
-                continue;
-            }
-            if (put <= 0) {
-                fail("cannot keep a copy of it", put == 0 ? ENOSPC : errno);
-            }
-            done += put;
+        if (const int code =
+                fs::writeAll(copy.get(), {block.data(), static_cast<std::size_t>(got)});
+            code != 0) {
+            fail("cannot keep a copy of it", code);
         }
     }
 }
 
-InputKind kindOf(int fd, const std::string& name) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        return InputKind::picture;
-    }
+// The kind of an open regular file, info being its status.
+InputKind kindOf(int fd, const struct stat& info, const std::string& name) {
     std::array<unsigned char, pngSignature.size()> start{};
     const ssize_t got = ::pread(fd, start.data(), start.size(), 0);
     if (got == static_cast<ssize_t>(start.size()) && start == pngSignature) {
@@ -124,24 +118,25 @@ InputFile openInput(const std::string& name, host::InterruptSource& interrupts) 
     input.name = name;
     input.path = name;
     if (name == "-") {
-        input.copy = copyStream(STDIN_FILENO, interrupts);
+        input.opened = copyStream(STDIN_FILENO, interrupts);
     } else {
         fs::Descriptor fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (!fd.valid()) {
-            return input;
-        }
         struct stat info {};
-        if (::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
             return input;
         }
         if (S_ISREG(info.st_mode)) {
-            input.kind = kindOf(fd.get(), name);
+            input.kind = kindOf(fd.get(), info, name);
+            input.opened = std::move(fd);
             return input;
         }
-        input.copy = copyStream(fd.get(), interrupts);
+        input.opened = copyStream(fd.get(), interrupts);
     }
-    input.path = descriptorPath(input.copy.get());
-    input.kind = kindOf(input.copy.get(), name);
+    input.path = descriptorPath(input.opened.get());
+    struct stat info {};
+    if (::fstat(input.opened.get(), &info) == 0) {
+        input.kind = kindOf(input.opened.get(), info, name);
+    }
     return input;
 }
 

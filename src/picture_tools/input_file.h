@@ -25,7 +25,10 @@ struct InputFile {
     std::string name;  // as given, for messages; "-" for standard input
     std::string path;  // what to open: the name, or the in-memory copy
     InputKind kind = InputKind::picture;
-    console::file_system::Descriptor copy;  // keeps the copy while it is read
+    // The input as it was opened to tell its kind: the file itself, or the
+    // copy (kept while it is read); not valid when the name could not be
+    // opened as a file.
+    console::file_system::Descriptor opened;
 };
 
 // Finds the kind of the input named name ("-": standard input). A name

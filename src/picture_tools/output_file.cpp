@@ -23,9 +23,6 @@ namespace fs = console::file_system;
 
 namespace {
 
-// How long one wait on a full pipe lasts before the interrupts are looked
-// at again.
-constexpr int waitSlice_ms = 100;
 // The most that one write to a pipe takes: a pipe that polls writable has
 // at least this much room, so the write never blocks.
 constexpr std::size_t pipeChunk = 4096;
@@ -63,12 +60,15 @@ void writeThroughChannel(const std::string& path, std::string_view bytes, bool d
 
 }  // namespace
 
+// Standard output may be a blocking descriptor that other programs share,
+// so it is never made non-blocking: a write goes only after a poll found
+// room, and never more than that room.
 void writeAll(int fd, std::string_view bytes, host::InterruptSource& interrupts) {
     fs::SigpipeBlock pipeGuard;
     while (!bytes.empty()) {
         checkInterrupts(interrupts);
         pollfd entry{fd, POLLOUT, 0};
-        const int ready = ::poll(&entry, 1, waitSlice_ms);
+        const int ready = ::poll(&entry, 1, fs::waitSlice_ms);
         if (ready == 0 || (ready < 0 && errno == EINTR)) {
             continue;
         }

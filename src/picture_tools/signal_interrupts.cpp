@@ -44,8 +44,4 @@ host::Interrupt SignalInterrupts::takeInterrupt() {
     return host::Interrupt::none;
 }
 
-bool SignalInterrupts::interrupted() {
-    return takeInterrupt() != host::Interrupt::none;
-}
-
 }  // namespace picture_tools

@@ -28,7 +28,6 @@ public:
     // breakRequest for Ctrl+C, endRequest for SIGTERM and SIGHUP; the
     // signal stays pending, so every later look sees it too.
     host::Interrupt takeInterrupt() override;
-    bool interrupted();
 
 private:
     sigset_t oldMask_{};

@@ -17,7 +17,8 @@ namespace picture_tools {
 
 namespace {
 
-int check(const std::vector<std::string>& arguments, std::ostream& out,
+// Everything that check says, the verdicts too, goes to out.
+int check(const std::vector<std::string>& arguments, std::ostream& out, std::ostream&,
           SignalInterrupts& interrupts) {
     constexpr OptionSpec specs[] = {{"--strict", false}};
     const ParsedOptions options = parseOptions(arguments, specs);
@@ -33,8 +34,8 @@ int check(const std::vector<std::string>& arguments, std::ostream& out,
     }
     bool allPass = true;
     for (const std::string& name : options.names) {
-        const CheckOutcome outcome = checkPicture(name, options.has("--strict"), out, interrupts);
-        allPass = allPass && outcome.opens && !(options.has("--strict") && outcome.warnings > 0);
+        const bool passes = checkPicture(name, options.has("--strict"), out, interrupts).passes;
+        allPass = allPass && passes;
     }
     return allPass ? exitDone : exitInputFailed;
 }
@@ -72,11 +73,32 @@ int palette(const std::vector<std::string>& arguments, std::ostream& out, std::o
     return exitDone;
 }
 
+// The subcommands by name. Each throws UsageError for a mistake on its
+// command line, before anything is read or written.
+struct Tool {
+    std::string_view name;
+    int (*run)(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+               SignalInterrupts& interrupts);
+};
+
+constexpr Tool tools[] = {
+    {"convert", convertCommand}, {"check", check},        {"palette", palette},
+    {"sheet", sheetCommand},     {"slice", sliceCommand},
+};
+
+const Tool* toolNamed(std::string_view name) {
+    for (const Tool& tool : tools) {
+        if (tool.name == name) {
+            return &tool;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool isToolName(std::string_view name) {
-    return name == "convert" || name == "check" || name == "palette" || name == "sheet" ||
-           name == "slice";
+    return toolNamed(name) != nullptr;
 }
 
 int runTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
@@ -86,19 +108,11 @@ int runTool(const std::vector<std::string>& arguments, std::ostream& out, std::o
                                         arguments.end());
     int status = exitUsage;
     try {
-        if (command == "convert") {
-            status = convertCommand(rest, out, err, interrupts);
-        } else if (command == "check") {
-            status = check(rest, out, interrupts);
-        } else if (command == "palette") {
-            status = palette(rest, out, err, interrupts);
-        } else if (command == "sheet") {
-            status = sheetCommand(rest, out, err, interrupts);
-        } else if (command == "slice") {
-            status = sliceCommand(rest, out, err, interrupts);
-        } else {
+        const Tool* tool = toolNamed(command);
+        if (tool == nullptr) {
             throw UsageError{"unknown command " + command};
         }
+        status = tool->run(rest, out, err, interrupts);
     } catch (const UsageError& usage) {
         err << "zebo: " << usage.message << "\nTry 'zebo " << command << " --help'.\n";
         status = exitUsage;

@@ -4,17 +4,20 @@
 // through; the next free name is taken instead.
 #include "host/window/screenshot_file.h"
 
+#include "console/files/file_system.h"
 #include "host/snapshot.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace host::window {
 namespace {
+
+namespace fs = console::file_system;
 
 // Past this many in one second something else fills the folder.
 constexpr int maxScreenshotsPerSecond = 1000;
@@ -50,24 +53,24 @@ Screenshot saveScreenshot(const std::string& folder, FrameView frame, int scale,
                                       : shot.path + ": " + std::strerror(errno);
         return shot;
     }
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
-        shot.reason = shot.path + ": " + std::strerror(errno);
-        ::close(fd);
-        ::unlink(shot.path.c_str());
-        return shot;
-    }
-    std::string reason;
-    bool written = writePng(file, frame, scale, reason);
-    if (std::fclose(file) != 0 && written) {
-        reason = std::strerror(errno);
-        written = false;
-    }
-    if (!written) {
+    fs::Descriptor file(fd);
+    auto failed = [&](const std::string& why) {
         // The name was made here a moment ago, so nothing else is lost.
         ::unlink(shot.path.c_str());
-        shot.reason = shot.path + ": " + reason;
+        shot.reason = shot.path + ": " + why;
         return shot;
+    };
+    std::string reason;
+    const std::optional<std::string> png = snapshotPng(frame, scale, reason);
+    if (!png) {
+        return failed(reason);
+    }
+    int code = fs::writeAll(file.get(), *png);
+    if (code == 0) {
+        code = file.reset();
+    }
+    if (code != 0) {
+        return failed(std::strerror(code));
     }
     shot.saved = true;
     return shot;
