@@ -62,8 +62,8 @@ void WebHost::takeInput() {
         signals_.breakPending = 0;
         breakPending_ = true;
     }
-    std::array<std::uint16_t, 256> words{};
     while (signals_.keysQueued != 0) {
+        std::array<std::uint16_t, 256> words;  // the page fills as many as it says
         const int taken = zebo_page_take_keys(words.data(), static_cast<int>(words.size()));
         for (int i = 0; i < taken; ++i) {
             const std::uint16_t word = words[static_cast<std::size_t>(i)];
