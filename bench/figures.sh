@@ -177,8 +177,7 @@ web=${WEB_BUILD_DIR:-$build-web}
 web_tests=$web/tests/web/run
 if [[ -f $web/web/zebo.wasm && ! -d $web_tests/node_modules ]]; then
     # puppeteer-core, as the page's tests install it
-    cmake -DSOURCE="$here/../tests/web" -DTARGET="$web_tests" -DNPM="$(command -v npm)" \
-        -P "$here/../tests/web/prepare.cmake" >&2
+    ctest --test-dir "$web" -R '^WebPage.Setup$' --output-on-failure >&2
 fi
 if [[ -f $web/web/zebo.wasm && -d $web_tests/node_modules ]]; then
     run web node "$here/web_figures.mjs" "$web/web" "$web_tests"

@@ -17,8 +17,7 @@ if [[ "${1:-}" == "--web" ]]; then
     exit 2
   fi
   "$top/tools/bootstrap.sh" --web
-  emcmake cmake -S "$top" -B "$top/build-web" -DCMAKE_BUILD_TYPE=Release -DZEBO_TESTS=OFF \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
+  emcmake cmake -S "$top" -B "$top/build-web" -DCMAKE_BUILD_TYPE=Release -DZEBO_TESTS=OFF >/dev/null
   cmake --build "$top/build-web" -j"$(nproc)" --target zebo_web >/dev/null
   echo "ZEBO is at http://127.0.0.1:$port/ (Ctrl+C stops the server)"
   exec python3 -m http.server --bind 127.0.0.1 --directory "$top/build-web/web" "$port"

@@ -34,7 +34,7 @@ bash "$top/tests/package/package_test.sh" "$top" "$werror"
 # The web page: the tests in WebAssembly under node, and the page in
 # Chromium against the play host just built.
 emcmake cmake -S "$top" -B "$top/build-test-web" -DZEBO_WERROR=$werror -DCMAKE_BUILD_TYPE=Release \
-  -DZEBO_PLAY_HOST="$top/build-test/zebo" -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
+  -DZEBO_PLAY_HOST="$top/build-test/zebo" >/dev/null
 cmake --build "$top/build-test-web" -j"$jobs"
 ctest --test-dir "$top/build-test-web" -j"$jobs" --output-on-failure
 

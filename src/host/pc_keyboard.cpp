@@ -293,4 +293,110 @@ std::optional<unsigned> keypadDigit(PcKey key) {
     }
 }
 
+std::optional<PcKey> pcKeyOfLegend(char32_t legend) {
+    if (legend >= U'a' && legend <= U'z') {
+        legend = legend - U'a' + U'A';
+    }
+    switch (legend) {
+    case U'A':
+        return K::a;
+    case U'B':
+        return K::b;
+    case U'C':
+        return K::c;
+    case U'D':
+        return K::d;
+    case U'E':
+        return K::e;
+    case U'F':
+        return K::f;
+    case U'G':
+        return K::g;
+    case U'H':
+        return K::h;
+    case U'I':
+        return K::i;
+    case U'J':
+        return K::j;
+    case U'K':
+        return K::k;
+    case U'L':
+        return K::l;
+    case U'M':
+        return K::m;
+    case U'N':
+        return K::n;
+    case U'O':
+        return K::o;
+    case U'P':
+        return K::p;
+    case U'Q':
+        return K::q;
+    case U'R':
+        return K::r;
+    case U'S':
+        return K::s;
+    case U'T':
+        return K::t;
+    case U'U':
+        return K::u;
+    case U'V':
+        return K::v;
+    case U'W':
+        return K::w;
+    case U'X':
+        return K::x;
+    case U'Y':
+        return K::y;
+    case U'Z':
+        return K::z;
+    case U'1':
+        return K::digit1;
+    case U'2':
+        return K::digit2;
+    case U'3':
+        return K::digit3;
+    case U'4':
+        return K::digit4;
+    case U'5':
+        return K::digit5;
+    case U'6':
+        return K::digit6;
+    case U'7':
+        return K::digit7;
+    case U'8':
+        return K::digit8;
+    case U'9':
+        return K::digit9;
+    case U'0':
+        return K::digit0;
+    case U'`':
+        return K::backquote;
+    case U'-':
+        return K::minus;
+    case U'=':
+        return K::equals;
+    case U'[':
+        return K::leftBracket;
+    case U']':
+        return K::rightBracket;
+    case U'\\':
+        return K::backslash;
+    case U';':
+        return K::semicolon;
+    case U'\'':
+        return K::apostrophe;
+    case U',':
+        return K::comma;
+    case U'.':
+        return K::period;
+    case U'/':
+        return K::slash;
+    case U' ':
+        return K::space;
+    default:
+        return std::nullopt;
+    }
+}
+
 }  // namespace host

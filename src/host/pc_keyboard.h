@@ -140,6 +140,10 @@ bool isKeypadOperatorKey(PcKey key);
 // The digit a keypad key stands for, for Alt with the keypad; nothing for
 // the decimal point and every other key.
 std::optional<unsigned> keypadDigit(PcKey key);
+// The main-block key whose unshifted US legend is the character (a letter
+// in either case): what a Ctrl or Alt combination stands for when a layout
+// prints that character on the key pressed.
+std::optional<PcKey> pcKeyOfLegend(char32_t legend);
 
 // The key word of a typed code page 437 character: the character byte with
 // the scan byte of the US-layout key that types it, or scan 0 for a

@@ -26,7 +26,7 @@ std::uint32_t key(Rgb colour) {
 
 // Every 8-bit value that counts as the 6-bit value, lowest first.
 std::array<std::uint8_t, 3> widenings(std::uint8_t sixBit) {
-    return {static_cast<std::uint8_t>(sixBit << 2), widen(sixBit),
+    return {static_cast<std::uint8_t>(sixBit << 2), console::widenComponent(sixBit),
             static_cast<std::uint8_t>(std::lround(sixBit * 255.0 / 63.0))};
 }
 
@@ -70,7 +70,9 @@ ColourMatcher::ColourMatcher(Metric metric) : metric_(metric) {
     const auto& vga = console::defaultPalette();
     for (int index = lastPaintable; index >= firstPaintable; --index) {
         const std::uint8_t* entry = &vga[index * 3];
-        palette_[index] = pointOf({widen(entry[0]), widen(entry[1]), widen(entry[2])});
+        palette_[index] =
+            pointOf({console::widenComponent(entry[0]), console::widenComponent(entry[1]),
+                     console::widenComponent(entry[2])});
         // From the highest index down, so that the lowest one that a colour
         // is exactly stays in the table.
         for (std::uint8_t red : widenings(entry[0])) {

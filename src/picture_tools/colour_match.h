@@ -35,11 +35,6 @@ struct Rgb {
 inline constexpr int firstPaintable = 1;
 inline constexpr int lastPaintable = 247;
 
-// A 6-bit component as the PNG output widens it.
-constexpr std::uint8_t widen(std::uint8_t value) {
-    return static_cast<std::uint8_t>((value << 2) | (value >> 4));
-}
-
 // Is the 8-bit value one of the three widenings of the 6-bit one?
 bool isWidening(std::uint8_t eightBit, std::uint8_t sixBit);
 

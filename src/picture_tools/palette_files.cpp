@@ -18,7 +18,8 @@ struct Entry {
 
 Entry widened(int index) {
     const auto& vga = console::defaultPalette();
-    return {widen(vga[index * 3]), widen(vga[index * 3 + 1]), widen(vga[index * 3 + 2])};
+    return {console::widenComponent(vga[index * 3]), console::widenComponent(vga[index * 3 + 1]),
+            console::widenComponent(vga[index * 3 + 2])};
 }
 
 std::string gimp() {

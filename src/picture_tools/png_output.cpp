@@ -78,7 +78,8 @@ std::string encodeIndexedPng(const IndexedImage& image) {
     std::array<png_color, 256> palette{};
     for (int i = 0; i < 256; ++i) {
         const std::uint8_t* entry = image.palette + i * 3;
-        palette[i] = {widen(entry[0]), widen(entry[1]), widen(entry[2])};
+        palette[i] = {console::widenComponent(entry[0]), console::widenComponent(entry[1]),
+                      console::widenComponent(entry[2])};
     }
     std::vector<png_byte> row(static_cast<std::size_t>(image.width));
     std::string bytes;

@@ -4,15 +4,14 @@
 // Break button, and the tab answers all the while.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {launchBrowser, openPage, waitFor, waitForScreen} from './support/browser.mjs';
+import {openPage, waitFor, waitForScreen} from './support/browser.mjs';
 import {drawConsoleText, glyphToken} from './support/console_screen.mjs';
 import {drive, pressToken} from './support/keys.mjs';
 import {play, rgbaOf} from './support/play_host.mjs';
-import {servePage} from './support/server.mjs';
+import {useBrowser} from './support/use_browser.mjs';
 
 const breakText = '*Break*\r\nHit any key to return to system';
 // Blanks only: the open reads all of it looking for the first number.
@@ -21,36 +20,26 @@ const breakText = '*Break*\r\nHit any key to return to system';
 // browser, 50 ms into the read.
 const bigSize = 96 * 1024 * 1024;
 
-let server;
-let browser;
-let work;
 let glyphs;
 let token;
 
-before(async () => {
-  work = fs.mkdtempSync(path.join(os.tmpdir(), 'zebo-web-break-'));
-  fs.writeFileSync(path.join(work, 'big.txt'), Buffer.alloc(bigSize, 0x20));
-  token = glyphToken(breakText);
-  glyphs = play(['Esc', 'Down', 'Space', token, 'snap:glyphs'], work).screens.glyphs;
-  server = await servePage(process.env.ZEBO_PAGE_DIR);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-  fs.rmSync(work, {recursive: true, force: true});
+const web = useBrowser('zebo-web-break-', {
+  prepare: (work) => {
+    fs.writeFileSync(path.join(work, 'big.txt'), Buffer.alloc(bigSize, 0x20));
+    token = glyphToken(breakText);
+    glyphs = play(['Esc', 'Down', 'Space', token, 'snap:glyphs'], work).screens.glyphs;
+  },
 });
 
 test('Ctrl+Break in edit mode draws "*Break*" and waits for a key', async () => {
   // After the refresh of edit mode the text cursor stands on the row below
   // the cursor's "#" (cursor row 2: text row 4, so row 5), column 1.
   const keys = ['Right', 'Down', 'Space', '+', 'snap:before', 'Ctrl+Break'];
-  const reference = play(keys, work);
+  const reference = play(keys, web.work);
   assert.equal(reference.out.toString('latin1'), '*Break*');
   const expected = drawConsoleText(reference.screens.final, glyphs, token, 5, 1, breakText);
 
-  const page = await openPage(browser, server.url);
+  const page = await openPage(web.browser, web.server.url);
   await drive(page, keys, (name) => waitForScreen(page, rgbaOf(reference.screens[name]), name));
   await waitForScreen(page, rgbaOf(expected), '"*Break*" and the key wait');
   await page.keyboard.press('Enter');
@@ -66,14 +55,14 @@ test(
       // The play host breaks 2000 checks into the read: the open has cleared
       // the screen and painted nothing yet, and the text cursor is back at row
       // 1, column 1, where "*Break*" goes.
-      const reference = play([...opening, 'Ctrl+Break:2000'], work);
+      const reference = play([...opening, 'Ctrl+Break:2000'], web.work);
       assert.equal(reference.out.toString('latin1'), '*Break*');
       const expected =
           rgbaOf(drawConsoleText(reference.screens.final, glyphs, token, 1, 1, breakText));
 
-      const page = await openPage(browser, server.url);
+      const page = await openPage(web.browser, web.server.url);
       const upload = await page.$('#upload');
-      await upload.uploadFile(path.join(work, 'big.txt'));
+      await upload.uploadFile(path.join(web.work, 'big.txt'));
       await waitFor(
           () => page.evaluate(
               () => document.getElementById('status').textContent.startsWith('Uploaded big.txt')),

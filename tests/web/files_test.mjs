@@ -4,14 +4,13 @@
 // Delete takes the file out of the folder and out of IndexedDB.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {launchBrowser, openPage, storedFile, waitFor, waitForScreen} from './support/browser.mjs';
+import {storedFile, waitFor, waitForScreen} from './support/browser.mjs';
 import {drive} from './support/keys.mjs';
 import {play, rgbaOf} from './support/play_host.mjs';
-import {servePage} from './support/server.mjs';
+import {useBrowser} from './support/use_browser.mjs';
 
 // A picture file by the format: 20 lines of 20 values, each a sign, the
 // digits and a blank, "," between them and CR LF after each line. Row r,
@@ -26,31 +25,15 @@ function pictureFile() {
   return Buffer.from(lines.join('').replace(' 21 ,', ' 21.5 ,'), 'latin1');
 }
 
-let server;
-let browser;
-let work;
-let page;
-
-before(async () => {
-  work = fs.mkdtempSync(path.join(os.tmpdir(), 'zebo-web-files-'));
-  server = await servePage(process.env.ZEBO_PAGE_DIR);
-  browser = await launchBrowser();
-  page = await openPage(browser, server.url);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-  fs.rmSync(work, {recursive: true, force: true});
-});
+const web = useBrowser('zebo-web-files-', {openPage: true});
 
 async function listed() {
-  return page.$$eval('#file-list .name', (names) => names.map((name) => name.textContent));
+  return web.page.$$eval('#file-list .name', (names) => names.map((name) => name.textContent));
 }
 
 // The files panel's row for a file.
 async function rowOf(name) {
-  for (const item of await page.$$('#file-list li')) {
+  for (const item of await web.page.$$('#file-list li')) {
     if ((await item.$eval('.name', (shown) => shown.textContent)) === name) return item;
   }
   throw new Error(`no row for ${name} in the files panel`);
@@ -58,51 +41,52 @@ async function rowOf(name) {
 
 async function uploaded(name) {
   await waitFor(async () => (await listed()).includes(name), `${name} in the files panel`);
-  await waitFor(async () => (await storedFile(page, name)) !== null, `${name} in IndexedDB`);
+  await waitFor(async () => (await storedFile(web.page, name)) !== null, `${name} in IndexedDB`);
 }
 
 test('an uploaded picture opens by its name', async () => {
-  fs.writeFileSync(path.join(work, 'up.txt'), pictureFile());
+  fs.writeFileSync(path.join(web.work, 'up.txt'), pictureFile());
   const opening = ['Esc', 'Down', 'Space', '"up.txt"', 'Enter', 'snap:opened'];
-  const expected = play(opening, work);
-  await (await page.$('#upload')).uploadFile(path.join(work, 'up.txt'));
+  const expected = play(opening, web.work);
+  await (await web.page.$('#upload')).uploadFile(path.join(web.work, 'up.txt'));
   await uploaded('up.txt');
-  assert.deepEqual(await storedFile(page, 'up.txt'), pictureFile());
-  await page.focus('#screen');
-  await drive(page, opening, (name) => waitForScreen(page, rgbaOf(expected.screens[name]), name));
+  assert.deepEqual(await storedFile(web.page, 'up.txt'), pictureFile());
+  await web.page.focus('#screen');
+  await drive(
+      web.page, opening, (name) => waitForScreen(web.page, rgbaOf(expected.screens[name]), name));
 });
 
 test('a picture dropped on the page is uploaded', async () => {
-  await page.evaluate((text) => {
+  await web.page.evaluate((text) => {
     const files = new DataTransfer();
     files.items.add(new File([text], 'dropped.txt'));
     document.getElementById('display').dispatchEvent(
         new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));
   }, pictureFile().toString('latin1'));
   await uploaded('dropped.txt');
-  assert.deepEqual(await storedFile(page, 'dropped.txt'), pictureFile());
+  assert.deepEqual(await storedFile(web.page, 'dropped.txt'), pictureFile());
 });
 
 test('Download gives the stored bytes', async () => {
-  const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
-  const session = await page.createCDPSession();
+  const downloads = fs.mkdtempSync(path.join(web.work, 'downloads-'));
+  const session = await web.page.createCDPSession();
   await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
   const link = await (await rowOf('up.txt')).$('a');
   await link.click();
   const file = path.join(downloads, 'up.txt');
   await waitFor(
       () => fs.existsSync(file) && fs.statSync(file).size === pictureFile().length, 'the download');
-  assert.deepEqual(fs.readFileSync(file), await storedFile(page, 'up.txt'));
+  assert.deepEqual(fs.readFileSync(file), await storedFile(web.page, 'up.txt'));
 });
 
 test('Delete takes the file out of the folder and the browser storage', async () => {
-  page.once('dialog', (dialog) => dialog.accept());
+  web.page.once('dialog', (dialog) => dialog.accept());
   await (await (await rowOf('dropped.txt')).$('button')).click();
   await waitFor(
       async () => !(await listed()).includes('dropped.txt'), 'dropped.txt gone from the panel');
   await waitFor(
-      async () => (await storedFile(page, 'dropped.txt')) === null,
+      async () => (await storedFile(web.page, 'dropped.txt')) === null,
       'dropped.txt gone from IndexedDB');
   assert.deepEqual(await listed(), ['up.txt']);
-  assert.deepEqual(page.errors, []);
+  assert.deepEqual(web.page.errors, []);
 });

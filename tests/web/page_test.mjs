@@ -5,35 +5,18 @@
 // move the focus); the Screenshot button downloads a PNG of the screen.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {launchBrowser, openPage, readScreen, waitFor, waitForScreen} from './support/browser.mjs';
+import {readScreen, waitFor, waitForScreen} from './support/browser.mjs';
 import {drive} from './support/keys.mjs';
 import {play, rgbaOf} from './support/play_host.mjs';
-import {servePage} from './support/server.mjs';
+import {useBrowser} from './support/use_browser.mjs';
 
-let server;
-let browser;
-let page;
-let work;
-
-before(async () => {
-  work = fs.mkdtempSync(path.join(os.tmpdir(), 'zebo-web-page-'));
-  server = await servePage(process.env.ZEBO_PAGE_DIR);
-  browser = await launchBrowser();
-  page = await openPage(browser, server.url);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-  fs.rmSync(work, {recursive: true, force: true});
-});
+const web = useBrowser('zebo-web-page-', {openPage: true});
 
 async function geometry() {
-  return page.evaluate(() => {
+  return web.page.evaluate(() => {
     const canvas = document.getElementById('screen');
     const box = document.getElementById('display').getBoundingClientRect();
     const shown = canvas.getBoundingClientRect();
@@ -48,10 +31,10 @@ async function geometry() {
 
 test('the screen is shown at the largest whole scale that fits, 1:1 or 4:3', async () => {
   for (const [width, height] of [[1000, 700], [1700, 1100], [500, 900], ]) {
-    await page.setViewport({width, height, deviceScaleFactor: 1});
+    await web.page.setViewport({width, height, deviceScaleFactor: 1});
     for (const rows of [200, 240]) {
-      const tall = await page.$eval('#tall', (box) => box.checked);
-      if (tall !== (rows === 240)) await page.click('#tall');
+      const tall = await web.page.$eval('#tall', (box) => box.checked);
+      if (tall !== (rows === 240)) await web.page.click('#tall');
       await waitFor(async () => {
         const g = await geometry();
         const scale = Math.max(1, Math.floor(Math.min(g.area[0] / 320, g.area[1] / rows)));
@@ -63,41 +46,44 @@ test('the screen is shown at the largest whole scale that fits, 1:1 or 4:3', asy
     }
   }
   // The choice of aspect is kept for the next visit.
-  await page.reload();
-  await page.waitForFunction(() => window.zeboTrace.firstFrame !== null);
-  assert.equal(await page.$eval('#tall', (box) => box.checked), true);
-  await page.click('#tall');
+  await web.page.reload();
+  await web.page.waitForFunction(() => window.zeboTrace.firstFrame !== null);
+  assert.equal(await web.page.$eval('#tall', (box) => box.checked), true);
+  await web.page.click('#tall');
 });
 
 test('the screen has the focus at start and after a click on it', async () => {
-  const focused = () => page.evaluate(() => document.activeElement && document.activeElement.id);
-  await page.reload();
-  await page.waitForFunction(() => window.zeboTrace.firstFrame !== null);
+  const focused = () =>
+      web.page.evaluate(() => document.activeElement && document.activeElement.id);
+  await web.page.reload();
+  await web.page.waitForFunction(() => window.zeboTrace.firstFrame !== null);
   assert.equal(await focused(), 'screen');
-  await page.focus('#fullscreen');
+  await web.page.focus('#fullscreen');
   assert.equal(await focused(), 'fullscreen');
-  await page.click('#screen');
+  await web.page.click('#screen');
   assert.equal(await focused(), 'screen');
 });
 
 test('keys the program takes stay in the page', async () => {
   const keys = ['Right', 'F5', 'Backspace', 'Tab', 'F1', 'Down', 'Space', 'snap:after'];
-  const expected = play(keys, work);
-  await page.evaluate(() => {
+  const expected = play(keys, web.work);
+  await web.page.evaluate(() => {
     window.stayed = true;
   });
-  await page.focus('#screen');
-  await drive(page, keys, (name) => waitForScreen(page, rgbaOf(expected.screens[name]), name));
-  assert.equal(await page.evaluate(() => window.stayed), true, 'the page was not left or reloaded');
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  await web.page.focus('#screen');
+  await drive(
+      web.page, keys, (name) => waitForScreen(web.page, rgbaOf(expected.screens[name]), name));
+  assert.equal(
+      await web.page.evaluate(() => window.stayed), true, 'the page was not left or reloaded');
+  assert.equal(await web.page.evaluate(() => document.activeElement.id), 'screen');
 });
 
 test('the Screenshot button downloads a PNG of the screen', async () => {
-  const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
-  const session = await page.createCDPSession();
+  const downloads = fs.mkdtempSync(path.join(web.work, 'downloads-'));
+  const session = await web.page.createCDPSession();
   await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
-  const screen = await readScreen(page);
-  await page.click('#screenshot');
+  const screen = await readScreen(web.page);
+  await web.page.click('#screenshot');
   let name = null;
   await waitFor(() => {
     name = fs.readdirSync(downloads).find((file) => /^zebo-\d{8}-\d{6}\.png$/.test(file));
@@ -106,7 +92,7 @@ test('the Screenshot button downloads a PNG of the screen', async () => {
   const png = fs.readFileSync(path.join(downloads, name));
   assert.deepEqual(png.subarray(1, 4).toString(), 'PNG');
   // The browser reads the PNG back: the same 320 x 200 pixels.
-  const decoded = await page.evaluate(async (bytes) => {
+  const decoded = await web.page.evaluate(async (bytes) => {
     const image =
         await createImageBitmap(new Blob([Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0))]));
     const canvas = new OffscreenCanvas(image.width, image.height);
@@ -120,5 +106,5 @@ test('the Screenshot button downloads a PNG of the screen', async () => {
   }, png.toString('base64'));
   assert.deepEqual([decoded.width, decoded.height], [320, 200]);
   assert.ok(Buffer.from(decoded.pixels, 'base64').equals(screen), 'the PNG shows the screen');
-  assert.deepEqual(page.errors, []);
+  assert.deepEqual(web.page.errors, []);
 });

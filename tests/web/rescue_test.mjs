@@ -6,73 +6,38 @@
 // programs would write over each other's folder.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {launchBrowser, openPage, waitFor, waitForFirstFrame, waitForScreen} from './support/browser.mjs';
+import {openPage, storedFiles, waitFor, waitForFirstFrame, waitForScreen} from './support/browser.mjs';
 import {drive} from './support/keys.mjs';
 import {play, rgbaOf} from './support/play_host.mjs';
-import {servePage} from './support/server.mjs';
+import {useBrowser} from './support/use_browser.mjs';
 
 const painting = ['Right', 'Space', '+', '+', 'Down', 'Space', 'Right', '-', 'Space'];
 
-let server;
-let browser;
-let work;
+// The rescue store, where the recovery copies and rescued pictures are.
+const store = '/state/zebo';
+
 let picture;
 let opened;
 
-before(async () => {
-  work = fs.mkdtempSync(path.join(os.tmpdir(), 'zebo-web-rescue-'));
-  // The picture as a save writes it, which is what a recovery copy holds,
-  // and the screen of opening it.
-  play([...painting, 'Esc', 'Down', 'Down', 'Space', '"x.txt"', 'Enter'], work);
-  picture = fs.readFileSync(path.join(work, 'x.txt'));
-  opened = play(['Esc', 'Down', 'Space', '"x.txt"', 'Enter', 'snap:opened'], work).screens.opened;
-  server = await servePage(process.env.ZEBO_PAGE_DIR);
-  browser = await launchBrowser();
+const web = useBrowser('zebo-web-rescue-', {
+  prepare: (work) => {
+    // The picture as a save writes it, which is what a recovery copy holds,
+    // and the screen of opening it.
+    play([...painting, 'Esc', 'Down', 'Down', 'Space', '"x.txt"', 'Enter'], work);
+    picture = fs.readFileSync(path.join(work, 'x.txt'));
+    opened = play(['Esc', 'Down', 'Space', '"x.txt"', 'Enter', 'snap:opened'], work).screens.opened;
+  },
 });
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-  fs.rmSync(work, {recursive: true, force: true});
-});
-
-// The files of the rescue store as IndexedDB holds them, by name.
-function storeFiles(page) {
-  return page.evaluate(
-      () => new Promise((resolve, reject) => {
-        const opening = indexedDB.open('/state');
-        opening.onerror = () => reject(opening.error);
-        opening.onsuccess = () => {
-          const database = opening.result;
-          const files = {};
-          const cursor = database.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
-          cursor.onsuccess = () => {
-            const entry = cursor.result;
-            if (!entry) {
-              database.close();
-              resolve(files);
-              return;
-            }
-            if (entry.value.contents) {
-              files[entry.key.replace('/state/zebo/', '')] =
-                  String.fromCharCode(...entry.value.contents);
-            }
-            entry.continue();
-          };
-        };
-      }));
-}
 
 async function paintAndWaitForTheCopy(page) {
   await drive(page, painting, () => {});
   await waitFor(async () => {
-    const files = await storeFiles(page);
+    const files = await storedFiles(page, store);
     return Object.keys(files).some(
-        (name) => /^recovery-.*\.txt$/.test(name) && files[name] === picture.toString('latin1'));
+        (name) => /^recovery-.*\.txt$/.test(name) && files[name].equals(picture));
   }, 'the recovery copy of the picture in IndexedDB');
 }
 
@@ -119,10 +84,10 @@ async function expectTheRescueOffered(page) {
 }
 
 test('the page asks before leaving only while the picture is unsaved', async () => {
-  const clean = await openPage(browser, server.url);
+  const clean = await openPage(web.browser, web.server.url);
   assert.equal(await closeTab(clean), false, 'no question with nothing to lose');
 
-  const page = await openPage(browser, server.url);
+  const page = await openPage(web.browser, web.server.url);
   await drive(page, painting, () => {});
   await waitFor(
       async () => (await statusText(page)).endsWith('not saved'),
@@ -140,15 +105,15 @@ test('the page asks before leaving only while the picture is unsaved', async () 
 });
 
 test('a closed tab with an unsaved picture: the next visit offers it', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(web.browser, web.server.url);
   await paintAndWaitForTheCopy(page);
   assert.equal(await closeTab(page), true, 'the question before leaving');
 
-  const next = await openPage(browser, server.url);
+  const next = await openPage(web.browser, web.server.url);
   try {
     const name = await expectTheRescueOffered(next);
     await waitFor(
-        async () => !(await storeFiles(next))[name], 'the picture moved out of the store');
+        async () => !(await storedFiles(next, store))[name], 'the picture moved out of the store');
     assert.deepEqual(next.errors, []);
   } finally {
     await next.close();
@@ -156,13 +121,13 @@ test('a closed tab with an unsaved picture: the next visit offers it', async () 
 });
 
 test('the copy kept at the close comes back when the browser had not stored it yet', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(web.browser, web.server.url);
   await paintAndWaitForTheCopy(page);
   await closeTab(page);
   // As if IndexedDB had not got the last copy while the tab closed: only
   // localStorage has it.
-  const other = await browser.newPage();
-  await other.goto(`${server.url}style.css`);  // the same origin, without the program
+  const other = await web.browser.newPage();
+  await other.goto(`${web.server.url}style.css`);  // the same origin, without the program
   await other.evaluate(
       () => new Promise((resolve) => {
         const opening = indexedDB.open('/state');
@@ -184,7 +149,7 @@ test('the copy kept at the close comes back when the browser had not stored it y
   assert.ok(await other.evaluate(() => localStorage.getItem('zebo.recovery') !== null));
   await other.close();
 
-  const next = await openPage(browser, server.url);
+  const next = await openPage(web.browser, web.server.url);
   try {
     await expectTheRescueOffered(next);
     assert.equal(await next.evaluate(() => localStorage.getItem('zebo.recovery')), null);
@@ -194,10 +159,10 @@ test('the copy kept at the close comes back when the browser had not stored it y
 });
 
 test('a second tab waits until the first is closed', async () => {
-  const first = await openPage(browser, server.url);
-  const second = await browser.newPage();
+  const first = await openPage(web.browser, web.server.url);
+  const second = await web.browser.newPage();
   try {
-    await second.goto(server.url);
+    await second.goto(web.server.url);
     await waitFor(
         async () => /open in another tab/.test(await statusText(second)),
         'the second tab to say why it waits');

@@ -9,15 +9,14 @@
 // a reload the page opens it again by its typed name.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {launchBrowser, openPage, readScreen, storedFile, waitFor, waitForScreen} from './support/browser.mjs';
+import {openPage, readScreen, storedFile, waitFor, waitForScreen} from './support/browser.mjs';
 import {drawConsoleText, glyphToken} from './support/console_screen.mjs';
 import {drive, repeat} from './support/keys.mjs';
 import {play, rgbaOf} from './support/play_host.mjs';
-import {servePage} from './support/server.mjs';
+import {useBrowser} from './support/use_browser.mjs';
 
 const longSession = [
   'snap:start',
@@ -116,27 +115,17 @@ const longSession = [
 
 const hitAnyKey = '\r\nHit any key to return to system';
 
-let server;
-let browser;
-let work;
 let reference;
 
-before(async () => {
-  work = fs.mkdtempSync(path.join(os.tmpdir(), 'zebo-web-session-'));
-  reference = play(longSession, work);
-  assert.equal(
-      reference.status, 0, `the play host ended with ${reference.status}: ${reference.err}`);
-  assert.match(
-      reference.out.toString('latin1'),
-      /^\r\nFile not found in line 20 of module ZEBO {4} at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$/);
-  server = await servePage(process.env.ZEBO_PAGE_DIR);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-  fs.rmSync(work, {recursive: true, force: true});
+const web = useBrowser('zebo-web-session-', {
+  prepare: (work) => {
+    reference = play(longSession, work);
+    assert.equal(
+        reference.status, 0, `the play host ended with ${reference.status}: ${reference.err}`);
+    assert.match(
+        reference.out.toString('latin1'),
+        /^\r\nFile not found in line 20 of module ZEBO {4} at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$/);
+  },
 });
 
 // What the page shows at the end: the report drawn from the text cursor
@@ -145,18 +134,18 @@ after(async () => {
 function reportScreen() {
   const report = reference.out.toString('latin1');
   const token = glyphToken(report, hitAnyKey);
-  const glyphs = play(['Esc', 'Down', 'Space', token, 'snap:glyphs'], work);
+  const glyphs = play(['Esc', 'Down', 'Space', token, 'snap:glyphs'], web.work);
   return drawConsoleText(
       reference.screens.final, glyphs.screens.glyphs, token, 24, 1, report + hitAnyKey);
 }
 
 test('the page shows the play host screen at every step, and draws the report', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(web.browser, web.server.url);
   await drive(
       page, longSession, (name) => waitForScreen(page, rgbaOf(reference.screens[name]), name));
   await waitForScreen(page, rgbaOf(reportScreen()), 'the report of "File not found"');
 
-  const saved = fs.readFileSync(path.join(work, 'pic.txt'));
+  const saved = fs.readFileSync(path.join(web.work, 'pic.txt'));
   assert.deepEqual(await storedFile(page, 'pic.txt'), saved, 'IndexedDB holds the play host bytes');
   assert.equal(await storedFile(page, 'missing.txt'), null, 'no file for the failed open');
 
@@ -173,8 +162,8 @@ test('the page shows the play host screen at every step, and draws the report', 
 
 test('after a reload the saved file opens again by its typed name', async () => {
   const opening = ['Esc', 'Down', 'Space', '"pic.txt"', 'Enter', 'snap:reopened'];
-  const expected = play(opening, work);
-  const page = await openPage(browser, server.url);
+  const expected = play(opening, web.work);
+  const page = await openPage(web.browser, web.server.url);
   await waitFor(async () => (await storedFile(page, 'pic.txt')) !== null, 'the saved file');
   await page.reload();
   await page.waitForFunction(() => window.zeboTrace.firstFrame !== null);

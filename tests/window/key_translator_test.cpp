@@ -344,13 +344,13 @@ TEST_F(KeyTranslation, LosingTheKeyboardForgetsAHalfTypedCode) {
 }
 
 TEST(KeyLegend, NamesTheMainBlockKeyOfEachUsLegend) {
-    EXPECT_EQ(host::window::pcKeyOfLegend(U'z'), PcKey::z);
-    EXPECT_EQ(host::window::pcKeyOfLegend(U'Z'), PcKey::z);
-    EXPECT_EQ(host::window::pcKeyOfLegend(U'0'), PcKey::digit0);
-    EXPECT_EQ(host::window::pcKeyOfLegend(U'/'), PcKey::slash);
-    EXPECT_EQ(host::window::pcKeyOfLegend(U'\\'), PcKey::backslash);
-    EXPECT_EQ(host::window::pcKeyOfLegend(U'\u00E9'), std::nullopt);
-    EXPECT_EQ(host::window::pcKeyOfLegend(0), std::nullopt);
+    EXPECT_EQ(host::pcKeyOfLegend(U'z'), PcKey::z);
+    EXPECT_EQ(host::pcKeyOfLegend(U'Z'), PcKey::z);
+    EXPECT_EQ(host::pcKeyOfLegend(U'0'), PcKey::digit0);
+    EXPECT_EQ(host::pcKeyOfLegend(U'/'), PcKey::slash);
+    EXPECT_EQ(host::pcKeyOfLegend(U'\\'), PcKey::backslash);
+    EXPECT_EQ(host::pcKeyOfLegend(U'\u00E9'), std::nullopt);
+    EXPECT_EQ(host::pcKeyOfLegend(0), std::nullopt);
 }
 
 }  // namespace

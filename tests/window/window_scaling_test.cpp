@@ -4,6 +4,8 @@
 // of the picture a present must draw again.
 #include "host/window/window_scaling.h"
 
+#include "console/screen/palette.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -276,11 +278,11 @@ TEST_F(ChangedParts, BecomeOneRectangleAroundThemWhenThereAreVeryMany) {
 }
 
 TEST(WidenComponent, MapsTheSixBitEndsToTheEightBitEnds) {
-    EXPECT_EQ(host::window::widenComponent(0), 0);
-    EXPECT_EQ(host::window::widenComponent(63), 255);
-    EXPECT_EQ(host::window::widenComponent(42), 170);
-    EXPECT_EQ(host::window::widenComponent(21), 85);
-    EXPECT_EQ(host::window::widenComponent(32), 130);
+    EXPECT_EQ(console::widenComponent(0), 0);
+    EXPECT_EQ(console::widenComponent(63), 255);
+    EXPECT_EQ(console::widenComponent(42), 170);
+    EXPECT_EQ(console::widenComponent(21), 85);
+    EXPECT_EQ(console::widenComponent(32), 130);
 }
 
 TEST(ArgbPalette, GivesOpaqueColoursInRedGreenBlueOrder) {

@@ -140,26 +140,6 @@ bool isAsciiLetter(char32_t c) {
     return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
 }
 
-// The main-block key whose unshifted US legend is the character.
-std::optional<PcKey> keyOfLegend(char32_t legend) {
-    if (legend >= U'A' && legend <= U'Z') {
-        legend += U'a' - U'A';
-    }
-    if (legend > 0x7F || legend <= U' ') {
-        return legend == U' ' ? std::optional<PcKey>(K::space) : std::nullopt;
-    }
-    for (const auto& [code, key] : codes) {
-        if (!isTextKey(key)) {
-            continue;
-        }
-        const std::optional<KeyWord> word = pcKeyWord(key, {});
-        if (word && word->character == legend) {
-            return key;
-        }
-    }
-    return std::nullopt;
-}
-
 KeyOutcome wordOutcome(std::optional<KeyWord> word) {
     return word ? KeyOutcome{KeyAction::word, *word, 0} : KeyOutcome{};
 }
@@ -189,7 +169,7 @@ KeyOutcome typedOutcome(std::string_view key) {
 // else the key at its place.
 PcKey combinationKey(PcKey key, std::string_view typed) {
     if (const std::optional<char32_t> character = singleCharacter(typed)) {
-        if (const std::optional<PcKey> named = keyOfLegend(*character)) {
+        if (const std::optional<PcKey> named = pcKeyOfLegend(*character)) {
             return *named;
         }
     }
@@ -267,7 +247,7 @@ KeyOutcome translateKeyDown(const BrowserKeyEvent& event) {
         // letter and not the key's own legend.
         const std::optional<char32_t> character = singleCharacter(event.key);
         if (event.altGraph && character && !isAsciiLetter(*character) &&
-            keyOfLegend(*character) != key) {
+            pcKeyOfLegend(*character) != key) {
             return characterOutcome(*character);
         }
         return wordOutcome(pcKeyWord(combinationKey(key, event.key), modifiers));

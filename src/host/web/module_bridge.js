@@ -126,13 +126,7 @@ function makeZeboBridge() {
   function translate(code, key, flags) {
     const top = stackSave();
     try {
-      const codeSize = lengthBytesUTF8(code) + 1;
-      const codeText = stackAlloc(codeSize);
-      stringToUTF8(code, codeText, codeSize);
-      const keySize = lengthBytesUTF8(key) + 1;
-      const keyText = stackAlloc(keySize);
-      stringToUTF8(key, keyText, keySize);
-      return _zebo_translate_key(codeText, keyText, flags) >>> 0;
+      return _zebo_translate_key(allocateUTF8OnStack(code), allocateUTF8OnStack(key), flags) >>> 0;
     } finally {
       stackRestore(top);
     }
@@ -282,6 +276,12 @@ function makeZeboBridge() {
     return writing;
   }
 
+  // A change the page made to the folder or the store: written back, then
+  // shown in the files panel.
+  function persistChange() {
+    return persist().then(() => tell('folderChanged'));
+  }
+
   function syncFolder(wakeUp) {
     if (!folderChanged) {
       wakeUp();
@@ -341,7 +341,7 @@ function makeZeboBridge() {
 
   function deleteRescued(name) {
     FS.unlink(checkedName(name, store));
-    return persist().then(() => tell('folderChanged'));
+    return persistChange();
   }
 
   // A rescued picture into the folder, where the program opens it by name.
@@ -353,7 +353,7 @@ function makeZeboBridge() {
     const source = checkedName(name, store);
     FS.writeFile(target, FS.readFile(source));
     FS.unlink(source);
-    return persist().then(() => tell('folderChanged'));
+    return persistChange();
   }
 
   // This run's recovery copy (the picture while it is unsaved, at most a
@@ -391,12 +391,12 @@ function makeZeboBridge() {
     const path = checkedName(name);
     if (FS.analyzePath(path).exists) FS.unlink(path);
     FS.writeFile(path, bytes);
-    return persist().then(() => tell('folderChanged'));
+    return persistChange();
   }
 
   function deleteFile(name) {
     FS.unlink(checkedName(name));
-    return persist().then(() => tell('folderChanged'));
+    return persistChange();
   }
 
   function mountFolder() {

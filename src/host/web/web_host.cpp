@@ -5,6 +5,7 @@
 // for it, so an idle page costs nothing.
 #include "host/web/web_host.h"
 
+#include "console/screen/palette.h"
 #include "host/cp437.h"
 #include "host/web/page_imports.h"
 
@@ -24,11 +25,6 @@ constexpr int height = 200;
 // and the browser gets its turn (to draw, to take a Ctrl+Break) this often.
 constexpr unsigned checksPerClockRead = 256;
 constexpr double turnInterval_ms = 50;
-
-// 6-bit palette components widened to 8 bits as in the snapshots: 63 is 255.
-std::uint32_t widen(std::uint8_t component) {
-    return static_cast<std::uint32_t>((component << 2) | (component >> 4));
-}
 
 void say(void (*to)(const char*, int), std::string_view cp437Text) {
     const std::string text = utf8FromCp437(cp437Text);
@@ -66,8 +62,8 @@ void WebHost::takeInput() {
         signals_.breakPending = 0;
         breakPending_ = true;
     }
-    std::array<std::uint16_t, 256> words{};
     while (signals_.keysQueued != 0) {
+        std::array<std::uint16_t, 256> words;  // the page fills as many as it says
         const int taken = zebo_page_take_keys(words.data(), static_cast<int>(words.size()));
         for (int i = 0; i < taken; ++i) {
             const std::uint16_t word = words[static_cast<std::size_t>(i)];
@@ -150,7 +146,8 @@ void WebHost::drawIfChanged() {
     std::array<std::uint32_t, 256> colours{};
     for (std::size_t i = 0; i < colours.size(); ++i) {
         const std::uint8_t* rgb = frame_.palette + 3 * i;
-        colours[i] = widen(rgb[0]) | widen(rgb[1]) << 8 | widen(rgb[2]) << 16 | 0xFF000000u;
+        colours[i] = console::widenComponent(rgb[0]) | console::widenComponent(rgb[1]) << 8 |
+                     console::widenComponent(rgb[2]) << 16 | 0xFF000000u;
     }
     for (std::size_t i = 0; i < rgba_.size(); ++i) {
         rgba_[i] = colours[frame_.pixels[i]];

@@ -75,7 +75,4 @@ private:
     std::optional<unsigned> altCode_;
 };
 
-// The main-block key whose unshifted US legend is this character.
-std::optional<PcKey> pcKeyOfLegend(char32_t legend);
-
 }  // namespace host::window

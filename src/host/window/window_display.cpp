@@ -8,6 +8,7 @@
 // costs nothing.
 #include "host/window/window_display.h"
 
+#include "console/screen/palette.h"
 #include "host/window/window_connection.h"
 #include "host/window/window_scaling.h"
 #include "host/window/window_title.h"
@@ -197,8 +198,9 @@ void WindowDisplay::present() {
         std::array<bool, 256> recoloured{};
         for (std::size_t i = 0; i < parts.shownColours.size(); ++i) {
             const std::uint8_t* rgb = frame_.palette + 3 * i;
-            const Uint32 colour = SDL_MapRGB(target->format, widenComponent(rgb[0]),
-                                             widenComponent(rgb[1]), widenComponent(rgb[2]));
+            const Uint32 colour =
+                SDL_MapRGB(target->format, console::widenComponent(rgb[0]),
+                           console::widenComponent(rgb[1]), console::widenComponent(rgb[2]));
             recoloured[i] = colour != parts.shownColours[i];
             parts.shownColours[i] = colour;
         }

@@ -3,6 +3,8 @@
 // sharp, equal block, which is how the picture looked on the PC.
 #include "host/window/window_scaling.h"
 
+#include "console/screen/palette.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -194,9 +196,9 @@ WindowPlace placeWindow(PictureRect usable, WindowFrame frame, int askedScale, b
 std::array<std::uint32_t, 256> argbPalette(const std::uint8_t* palette) {
     std::array<std::uint32_t, 256> colours{};
     for (std::size_t i = 0; i < colours.size(); ++i) {
-        const std::uint32_t red = widenComponent(palette[3 * i]);
-        const std::uint32_t green = widenComponent(palette[3 * i + 1]);
-        const std::uint32_t blue = widenComponent(palette[3 * i + 2]);
+        const std::uint32_t red = console::widenComponent(palette[3 * i]);
+        const std::uint32_t green = console::widenComponent(palette[3 * i + 1]);
+        const std::uint32_t blue = console::widenComponent(palette[3 * i + 2]);
         colours[i] = 0xFF000000u | (red << 16) | (green << 8) | blue;
     }
     return colours;

@@ -103,13 +103,6 @@ struct WindowPlace {
 // panels).
 WindowPlace placeWindow(PictureRect usable, WindowFrame frame, int askedScale, bool tallPixels);
 
-// A 6-bit palette component widened to 8 bits by repeating its top bits:
-// 0 gives 0, 63 gives 255, 42 gives 170, 21 gives 85.
-constexpr std::uint8_t widenComponent(std::uint8_t value) {
-    const unsigned v = value & 0x3Fu;
-    return static_cast<std::uint8_t>((v << 2) | (v >> 4));
-}
-
 // The palette (256 entries of red, green, blue, 6 bits each) as 0xAARRGGBB
 // values with full alpha.
 std::array<std::uint32_t, 256> argbPalette(const std::uint8_t* palette);

@@ -79,44 +79,59 @@ export function screenDifference(shown, expected) {
 // Waits until the canvas shows the screen; throws with the last difference
 // when it never does.
 export async function waitForScreen(page, expected, what, timeout_ms = 10000) {
-  const until = Date.now() + timeout_ms;
   let difference = '';
-  for (;;) {
+  await waitFor(async () => {
     difference = screenDifference(await readScreen(page), expected);
-    if (!difference) return;
-    if (Date.now() > until) break;
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-  throw new Error(`the page never showed ${what}: ${difference}`);
+    return !difference;
+  }, what, timeout_ms, () => `the page never showed ${what}: ${difference}`);
 }
 
-// A file of the program's folder as IndexedDB holds it (the database is the
-// folder's mount point, as Emscripten's IDBFS names it), or null.
-export async function storedFile(page, name) {
-  const bytes = await page.evaluate(
-      (name) => new Promise((resolve, reject) => {
-        const opening = indexedDB.open('/zebo');
+// The files in a folder of the page's file system as IndexedDB holds them,
+// by their names in the folder: each mount point (the folder's first
+// component) is a database of its own, as Emscripten's IDBFS names it.
+export async function storedFiles(page, folder) {
+  const files = await page.evaluate(
+      (folder) => new Promise((resolve, reject) => {
+        const opening = indexedDB.open(`/${folder.split('/')[1]}`);
         opening.onerror = () => reject(opening.error);
         opening.onsuccess = () => {
           const database = opening.result;
-          const reading =
-              database.transaction('FILE_DATA').objectStore('FILE_DATA').get(`/zebo/${name}`);
-          reading.onerror = () => reject(reading.error);
-          reading.onsuccess = () => {
-            database.close();
-            const entry = reading.result;
-            resolve(entry && entry.contents ? Array.from(entry.contents) : null);
+          const files = {};
+          const inFolder = `${folder}/`;
+          const cursor = database.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+          cursor.onerror = () => reject(cursor.error);
+          cursor.onsuccess = () => {
+            const entry = cursor.result;
+            if (!entry) {
+              database.close();
+              resolve(files);
+              return;
+            }
+            const name = entry.key.slice(inFolder.length);
+            if (entry.key.startsWith(inFolder) && !name.includes('/') && entry.value.contents) {
+              files[name] = Array.from(entry.value.contents);
+            }
+            entry.continue();
           };
         };
       }),
-      name);
-  return bytes === null ? null : Buffer.from(bytes);
+      folder);
+  return Object.fromEntries(
+      Object.entries(files).map(([name, bytes]) => [name, Buffer.from(bytes)]));
 }
 
-export async function waitFor(condition, what, timeout_ms = 10000) {
+// A file of the program's folder as IndexedDB holds it, or null.
+export async function storedFile(page, name) {
+  return (await storedFiles(page, '/zebo'))[name] ?? null;
+}
+
+// Waits until the condition holds; throws the failure's message (a timeout
+// for what was awaited, unless given) when it never does.
+export async function waitFor(
+    condition, what, timeout_ms = 10000, failure = () => `timed out waiting for ${what}`) {
   const until = Date.now() + timeout_ms;
   while (!(await condition())) {
-    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
+    if (Date.now() > until) throw new Error(failure());
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
 }
