@@ -24,6 +24,7 @@ namespace {
 
 class NoInterrupts final : public host::InterruptSource {
 public:
+    void waitedInside() override {}
     host::Interrupt takeInterrupt() override { return host::Interrupt::none; }
 };
 

@@ -23,6 +23,11 @@ public:
     // Checked before every step of the program; must be cheap. Takes the
     // request, so each one is reported once.
     virtual Interrupt takeInterrupt() = 0;
+    // The program has just waited a while inside a console operation (one
+    // slice on a pipe or a device), not in a key wait: a source that looks
+    // at its clock or its signals only every so many checks looks at the
+    // next one, so a slow device cannot put that look off for long.
+    virtual void waitedInside() = 0;
 };
 
 }  // namespace host

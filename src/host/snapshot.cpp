@@ -26,6 +26,7 @@ bool endsWith(const std::string& text, std::string_view ending) {
 // looks for an interrupt, there is none.
 class NoInterrupts final : public InterruptSource {
 public:
+    void waitedInside() override {}
     Interrupt takeInterrupt() override { return Interrupt::none; }
 };
 

@@ -28,6 +28,8 @@ public:
     // breakRequest for Ctrl+C, endRequest for SIGTERM and SIGHUP; the
     // signal stays pending, so every later look sees it too.
     host::Interrupt takeInterrupt() override;
+    // Every look reads the pending signals; there is nothing to bring on.
+    void waitedInside() override {}
 
 private:
     sigset_t oldMask_{};

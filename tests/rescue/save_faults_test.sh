@@ -166,7 +166,7 @@ check() {
     local what=$1 signal=$2 call=$3 content
     local before_cut=0 named=0
     case $signal:$call in
-    KILL:ftruncate | TERM:pwrite64) before_cut=1 ;;
+    KILL:ftruncate | TERM:write) before_cut=1 ;;
     KILL:renameat* | KILL:unlinkat | TERM:linkat | TERM:renameat*) named=1 ;;
     esac
     if [[ $kind != danglinglink ]]; then

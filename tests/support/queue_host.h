@@ -42,6 +42,7 @@ public:
     void waitForInput(std::chrono::milliseconds) override {
         stopped_ = stopWhenEmpty && keys_.empty();
     }
+    void waitedInside() override {}
     host::Interrupt takeInterrupt() override {
         return stopped_ ? host::Interrupt::stopRequest : host::Interrupt::none;
     }

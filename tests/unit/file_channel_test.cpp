@@ -52,6 +52,7 @@ public:
     bool keyWaiting() override { return false; }
     host::KeyWord takeKey() override { return {}; }
     void waitForInput(std::chrono::milliseconds) override {}
+    void waitedInside() override {}
     host::Interrupt takeInterrupt() override {
         ++checks;
         if (breakAfterChecks >= 0 && checks > breakAfterChecks) {

@@ -349,6 +349,7 @@ public:
             stopped_ = true;
         }
     }
+    void waitedInside() override {}
     host::Interrupt takeInterrupt() override {
         if (breakPending_) {
             breakPending_ = false;

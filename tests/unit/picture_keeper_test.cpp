@@ -68,6 +68,7 @@ public:
         }
         stopped_ = steps_.empty();
     }
+    void waitedInside() override {}
     host::Interrupt takeInterrupt() override {
         return stopped_ ? host::Interrupt::stopRequest : host::Interrupt::none;
     }

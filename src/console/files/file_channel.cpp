@@ -141,7 +141,10 @@ std::span<const std::uint8_t> FileChannel::Impl::readBlock() {
         int code = errno;
         if (got < 0 && (code == EAGAIN || code == EWOULDBLOCK)) {
             fs::waitReadable(fd.get());
-        } else if (got < 0 && code != EINTR) {
+            run.checkInterruptAfterWait();
+            continue;
+        }
+        if (got < 0 && code != EINTR) {
             run.fatalError(fs::readError(code));
         }
         run.checkInterrupt();
@@ -310,7 +313,7 @@ void FileChannel::Impl::flush() {
             count -= done;
             done = 0;
             fs::waitWritable(out);
-            run.checkInterrupt();
+            run.checkInterruptAfterWait();
             continue;
         }
         failWrite(fs::writeError(code));

@@ -50,6 +50,11 @@ public:
             interrupted(request);
         }
     }
+    // The check after one wait slice on a pipe or a device.
+    void checkInterruptAfterWait() {
+        host_.waitedInside();
+        checkInterrupt();
+    }
 
     CallSite site() const { return site_; }
 

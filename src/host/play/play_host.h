@@ -33,6 +33,7 @@ public:
     KeyWord takeKey() override;
     void waitForInput(std::chrono::milliseconds limit) override;
     Interrupt takeInterrupt() override;
+    void waitedInside() override { checksUntilSignals_ = 1; }
     bool consoleRedirected() override { return true; }
     void writeConsole(std::string_view bytes) override;
     void bell() override;

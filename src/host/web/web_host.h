@@ -33,6 +33,7 @@ public:
     KeyWord takeKey() override;
     void waitForInput(std::chrono::milliseconds limit) override;
     Interrupt takeInterrupt() override;
+    void waitedInside() override { callsUntilClock_ = 1; }
     // The page shows console output on its screen, like the window, and
     // someone is always looking at it.
     bool consoleRedirected() override { return false; }

@@ -29,10 +29,12 @@ using Clock = std::chrono::steady_clock;
 
 // How long one wait blocks before it looks at the signals again.
 constexpr int waitSlice_ms = 100;
-// During long work the window is looked after at most this often. The
-// clock is read at every check: checks can be far apart (a save that
-// waits for a slow pipe checks once per wait), and a signal or a lost
-// display must not wait for hundreds of them.
+// During long work the clock is read only every so many interrupt checks,
+// and the window is looked after at most this often. A check that follows
+// a wait inside a console operation (a save to a slow pipe) reads the
+// clock at once, so a signal or a lost display never waits for hundreds of
+// such waits.
+constexpr unsigned checksPerClockRead = 256;
 constexpr auto workCheckInterval = std::chrono::milliseconds(16);
 
 // Reads the clock into a time point when it goes out of scope, so that the
@@ -229,7 +231,10 @@ void WindowHost::waitForInput(std::chrono::milliseconds limit) {
 }
 
 Interrupt WindowHost::takeInterrupt() {
-    checkDuringWork();
+    if (--callsUntilClock_ == 0) {
+        callsUntilClock_ = checksPerClockRead;
+        checkDuringWork();
+    }
     if (displayLost()) {
         // Every check from here on says so, until the run has ended.
         if (!lostReported_) {
@@ -251,6 +256,10 @@ Interrupt WindowHost::takeInterrupt() {
         return Interrupt::closeRequest;
     }
     return Interrupt::none;
+}
+
+void WindowHost::waitedInside() {
+    callsUntilClock_ = 1;
 }
 
 void WindowHost::checkDuringWork() {

@@ -50,6 +50,7 @@ public:
     KeyWord takeKey() override;
     void waitForInput(std::chrono::milliseconds limit) override;
     Interrupt takeInterrupt() override;
+    void waitedInside() override;
     // The window always shows console output and waits for its key there:
     // the user looks at the window, and a menu launch's standard output is
     // a log nobody reads. writeConsole gets a copy for standard output.
@@ -139,6 +140,7 @@ private:
     std::chrono::steady_clock::time_point eventEnds_{};
     // ZEBO_TRACE_PRESENT=1: a line on stderr per present and per key event
     bool trace_ = false;
+    unsigned callsUntilClock_ = 1;
     std::chrono::steady_clock::time_point lastWorkCheck_{};
     std::chrono::steady_clock::time_point lastPresent_{};
     std::chrono::steady_clock::duration lastPresentCost_{};
