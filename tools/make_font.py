@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates src/console/font.cpp, the 8 x 8 code page 437 font.
+"""Generates src/console/screen/font.cpp, the 8 x 8 code page 437 font.
 
 The glyphs come from Debian's public-domain console font Uni2-VGA8.psf.gz
 (package console-setup-linux), looked up through the font's Unicode table:
@@ -7,7 +7,7 @@ each code page 437 code is mapped to the Unicode character it shows. Code 0
 is blank; the seven glyphs that the font lacks are drawn here. The generated file is committed, so the build never needs the font
 package; run this again only to regenerate it:
 
-    tools/make_font.py /usr/share/consolefonts/Uni2-VGA8.psf.gz > src/console/font.cpp
+    tools/make_font.py /usr/share/consolefonts/Uni2-VGA8.psf.gz > src/console/screen/font.cpp
 """
 import gzip
 import sys

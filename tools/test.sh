@@ -21,12 +21,17 @@ build "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEBO_TESTS=ON -DZEBO
 ctest --test-dir "$top/build-test" -j"$jobs" --output-on-failure
 
 # The README's install line where neither GoogleTest nor Google Benchmark
-# is there, as the Release build that tools/run.sh makes.
-build "$top/build-release" -DCMAKE_BUILD_TYPE=Release \
+# is there. (The Release build that tools/run.sh makes is the package's
+# build below, with the same warnings as errors.)
+build "$top/build-install" \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
-rm -rf "$top/build-release/installed"
-DESTDIR="$top/build-release/installed" cmake --install "$top/build-release" >/dev/null
-test -x "$top/build-release/installed/usr/local/bin/zebo"
+rm -rf "$top/build-install/installed"
+DESTDIR="$top/build-install/installed" cmake --install "$top/build-install" >/dev/null
+for file in bin/zebo share/man/man1/zebo.1 share/applications/org.zebo.zebo.desktop \
+  share/metainfo/org.zebo.zebo.metainfo.xml share/icons/hicolor/scalable/apps/org.zebo.zebo.svg \
+  share/doc/zebo/README.md share/doc/zebo/LICENSE; do
+  test -e "$top/build-install/installed/usr/local/$file" || { echo "install lacks $file" >&2; exit 1; }
+done
 
 # The Debian package, built, checked and run from a throwaway root.
 bash "$top/tests/package/package_test.sh" "$top" "$werror"

@@ -36,8 +36,8 @@ fi
 deb=$work/zebo_${version}_$(dpkg --print-architecture).deb
 [[ -f $deb ]] || fail "no $deb"
 
-# Errors and warnings fail; informational tags are listed.
-lintian --info "$deb" "$work"/zebo_*.changes >"$work/lintian.log" 2>&1 || true
+# Errors and warnings fail; informational and pedantic tags are listed.
+lintian --info -I --pedantic "$deb" "$work"/zebo_*.changes >"$work/lintian.log" 2>&1 || true
 grep -v '^running with root privileges' "$work/lintian.log" || true
 if grep -qE '^[EW]: ' "$work/lintian.log"; then
     fail "lintian reports errors or warnings"
@@ -60,6 +60,10 @@ if command -v desktop-file-validate >/dev/null; then
         fail "desktop-file-validate finds fault with the installed desktop file"
 fi
 
+# A file opened from the desktop reaches zebo as its one argument.
+grep -qx 'Exec=zebo %f' "$root/usr/share/applications/org.zebo.zebo.desktop" ||
+    fail "the desktop entry does not open files with Exec=zebo %f"
+
 zebo=$root/usr/bin/zebo
 [[ $("$zebo" --version) == "zebo $version" ]] || fail "--version says $("$zebo" --version)"
 
@@ -72,11 +76,9 @@ printf '%s\n' 'Space Esc Down Down Space "p.txt" Enter' |
 [[ $(head -c 8 "$work/p.txt") == " 15 , 0 " ]] || fail "the saved picture does not start with ' 15 , 0 '"
 [[ $(stat -c %s "$work/p.txt") -eq 1621 ]] || fail "the saved picture is not 1621 bytes"
 
-if "$zebo" --help | grep -q 'zebo convert'; then
-    "$zebo" convert "$work/p.txt" "$work/p.png" || fail "zebo convert failed"
-    [[ $(head -c 8 "$work/p.png" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] ||
-        fail "zebo convert wrote no PNG"
-fi
+"$zebo" convert "$work/p.txt" "$work/p.png" || fail "zebo convert failed"
+[[ $(head -c 8 "$work/p.png" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] ||
+    fail "zebo convert wrote no PNG"
 
 # Every run dependency must be installable from the archive.
 if command -v apt-get >/dev/null; then

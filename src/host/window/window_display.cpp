@@ -82,9 +82,9 @@ std::unique_ptr<WindowDisplay> WindowDisplay::open(FrameView frame, const Window
     // The window's own pixels, shared with the display server where it
     // can: the window opens in a fraction of the time it takes to load an
     // OpenGL driver, and only changed rectangles travel to the server.
-    // SDL_FRAMEBUFFER_ACCELERATION in the environment still chooses
-    // otherwise.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Set over the environment too: the window's scaling and its
+    // changed-cell updates are written for this surface alone.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
     const PictureRect usable = usableArea();
     const int height = options.tallPixels ? tallPictureHeight : pictureHeight;
     // Beyond 16 the window would outgrow what a display server takes.
