@@ -119,8 +119,9 @@ CheckOutcome checkPicture(const std::string& name, bool strict, std::ostream& ou
         if (bare.count > 0) {
             out << prefix << bare.count << (bare.count == 1 ? " line end is" : " line ends are")
                 << " a bare line feed (the first ends line " << bare.firstLine
-                << "); the editor reads a line feed without a carriage return as part of an item, "
-                   "not as a line end, so the values after it open shifted with no error; "
+                << "); a line feed without a carriage return does not end an item, and after a "
+                   "blank the editor reads it as an item of its own, a 0, so the values after it "
+                   "open shifted with no error; "
                    "mend it with unix2dos or sed -i 's/\\r*$/\\r/' "
                 << shellWord(name) << '\n';
             ++outcome.warnings;

@@ -50,9 +50,10 @@ TEST(Check, ReportsEachFileAsTheEditorWouldOpenIt) {
         std::string lines;  // "NAME" stands for the file's name
     };
     const std::string bareLineFeeds =
-        "NAME: warning: 20 line ends are a bare line feed (the first ends line 1); the editor "
-        "reads a line feed without a carriage return as part of an item, not as a line end, so "
-        "the values after it open shifted with no error; mend it with unix2dos or "
+        "NAME: warning: 20 line ends are a bare line feed (the first ends line 1); a line feed "
+        "without a carriage return does not end an item, and after a blank the editor reads it "
+        "as an item of its own, a 0, so the values after it open shifted with no error; mend it "
+        "with unix2dos or "
         "sed -i 's/\\r*$/\\r/' NAME\n";
     const Case cases[] = {
         {"a saved picture", savedFile(Cells(400, 7)), 0, "NAME: ok\n"},

@@ -254,6 +254,60 @@ TEST(PngInput, OffPaletteColoursGoToTheNearestByEachMeasure) {
     }
 }
 
+TEST(PngInput, ATieBetweenTwoDifferentColoursGoesToTheLowerIndex) {
+    // In sRGB the squared distances are whole numbers, so a tie is exact:
+    // colours whose two nearest palette colours differ and lie at the same
+    // distance, found by integer arithmetic here.
+    auto squared = [](Colour a, Colour b) {
+        const int r = a.red - b.red, g = a.green - b.green, bl = a.blue - b.blue;
+        return r * r + g * g + bl * bl;
+    };
+    std::vector<Colour> colours;
+    std::vector<int> expected;
+    for (int i = 0; colours.size() < 20 && i < 1 << 24; i += 7919) {
+        const Colour c{(i >> 16) & 255, (i >> 8) & 255, i & 255};
+        int best = 0, bestDistance = 1 << 30;
+        bool tie = false;
+        for (int index = 1; index <= 247; ++index) {
+            const Colour entry = widenedEntry(index);
+            const int d = squared(c, entry);
+            const Colour held = widenedEntry(best == 0 ? 1 : best);
+            if (d < bestDistance) {
+                best = index;
+                bestDistance = d;
+                tie = false;
+            } else if (d == bestDistance && (entry.red != held.red || entry.green != held.green ||
+                                             entry.blue != held.blue)) {
+                tie = true;
+            }
+        }
+        if (tie && bestDistance > 0) {
+            colours.push_back(c);
+            expected.push_back(best);
+        }
+    }
+    ASSERT_EQ(colours.size(), 20u);
+    PngSpec spec;
+    for (int k = 0; k < 400; ++k) {
+        const Colour& c = colours[static_cast<std::size_t>(k) % colours.size()];
+        spec.samples.insert(spec.samples.end(),
+                            {static_cast<std::uint16_t>(c.red), static_cast<std::uint16_t>(c.green),
+                             static_cast<std::uint16_t>(c.blue)});
+    }
+    ScratchDir dir;
+    writePng(dir.file("t.png"), spec);
+    const ToolResult result =
+        runTool({"convert", "--match", "rgb", dir.file("t.png"), dir.file("t.raw")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string cells = readFile(dir.file("t.raw"));
+    ASSERT_EQ(cells.size(), 400u);
+    for (int k = 0; k < 400; ++k) {
+        EXPECT_EQ(static_cast<std::uint8_t>(cells[static_cast<std::size_t>(k)]),
+                  expected[static_cast<std::size_t>(k) % expected.size()])
+            << "cell " << k;
+    }
+}
+
 TEST(PngInput, EnlargedExportReadsBackAsItsPicture) {
     ScratchDir dir;
     Cells cells(400);
