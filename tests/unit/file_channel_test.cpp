@@ -662,6 +662,31 @@ TEST_F(FileChannel, NextSaveInTheFolderRemovesTheTemporariesOfDeadSaves) {
     EXPECT_EQ(entries("elsewhere"), std::vector<std::string>{dead}) << "another folder's";
 }
 
+// A save over another user's file makes its temporary that user's at once,
+// so a save killed then leaves one that is not the saver's own.
+TEST_F(FileChannel, TemporariesOfDeadSavesGoWhoeverOwnsThem) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give files to another user";
+    }
+    const std::string dead = ".zebo-0123456789abcdef.tmp";
+    const std::string running = ".zebo-fedcba9876543210.tmp";
+    for (const std::string& name : {dead, running}) {
+        writeFile(path(name), "half a picture");
+        ASSERT_EQ(::chown(path(name).c_str(), nobodyId, nobodyId), 0);
+        ASSERT_EQ(::chmod(path(name).c_str(), 0600), 0);
+    }
+    const int held = ::open(path(running).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    saveZeroPicture(path("pic"));
+    channel.closeFile();
+    ::close(held);
+
+    const std::vector<std::string> expected = {running, "pic"};
+    EXPECT_EQ(entries(), expected);
+}
+
 TEST_F(FileChannel, ChannelUsedOutsideItsWayIsBadFileNumber) {
     expectFatal([&] { channel.readNumber(); }, "Bad file name or number");
     expectFatal([&] { channel.writeText("1"); }, "Bad file name or number");

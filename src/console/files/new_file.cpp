@@ -234,10 +234,13 @@ void removeStaleTemporaries(int folder) {
         }
         struct stat info {};
         if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(info.st_mode) || info.st_uid != self) {
+            !S_ISREG(info.st_mode)) {
             continue;
         }
-        bool stale = now - info.st_mtime > lockFreeStaleAge_s;
+        // A save over another user's file leaves its temporary already
+        // theirs: such a one goes too, but only when its lock shows that no
+        // save holds it, never by its age alone.
+        bool stale = info.st_uid == self && now - info.st_mtime > lockFreeStaleAge_s;
         // A temporary whose permission bits already are the target's may
         // open only one way.
         int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);

@@ -54,8 +54,8 @@ private:
 };
 
 // Removes the temporary files of dead runs from the folder: regular files
-// of this user under ZEBO's temporary name pattern that no running save
-// holds locked (or, where the file system has no locks, that are older than
+// under ZEBO's temporary name pattern that no running save holds locked
+// (or, where the file system has no locks, this user's that are older than
 // a day).
 void removeStaleTemporaries(int folder);
 
