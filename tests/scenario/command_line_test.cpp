@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -168,6 +169,37 @@ TEST_F(ZeboBinary, RecoverStartsWithTheNewestRescuedPictureOpened) {
     const Screen a = readRaw(dir.file("a.raw"));
     ASSERT_EQ(a.size(), 64000u);
     EXPECT_TRUE(a == readRaw(dir.file("b.raw"))) << "the screens differ";
+}
+
+TEST_F(ZeboBinary, RecoverFindsAWayToAStoreWhosePathThePromptRefuses) {
+    // "+" is a character that no typed file name may hold.
+    const std::string home = dir.file("a+b");
+    std::filesystem::create_directory(home);
+    ::setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
+    runZebo("--play -", input("Space Right Space Ctrl+Break"));
+    writeFile(dir.file("empty.keys"), "");
+    const std::string recover =
+        "--play " + dir.file("empty.keys") + " --snap " + dir.file("a.raw") + " --recover";
+
+    // From elsewhere every way to the store passes the "+": said, not tried.
+    const ZeboRun refused = runZebo(recover, "/dev/null", true);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out.find(": the name holds a character that the file-name prompt cannot "
+                               "take, so it cannot be opened from here"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_EQ(refused.out.find("Bad file name"), std::string::npos) << refused.out;
+
+    // From inside the folder with the "+", the way down to the store is one
+    // the prompt takes.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(home);
+    const ZeboRun recovered = runZebo(recover);
+    std::filesystem::current_path(before);
+    EXPECT_EQ(recovered.status, 3) << recovered.out;
+    const Screen s = readRaw(dir.file("a.raw"));
+    ASSERT_EQ(s.size(), 64000u);
+    EXPECT_TRUE(cellFilled(s, 3, 11, 15)) << "cell (1, 2) shows colour 15";
 }
 
 TEST_F(ZeboBinary, PictureFileOnTheCommandLineIsOpenedAtTheStart) {
