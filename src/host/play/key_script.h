@@ -34,8 +34,8 @@ struct ScriptEvent {
     unsigned count = 0;  // for breakAfter, 1 to maxBreakCount
 };
 
-// Ctrl+Break:N counts statement checks, tens of millions a second; past
-// this a script would only spin.
+// Ctrl+Break:N counts statement checks, a few million a second at a key
+// wait; past this a script would only spin for seconds.
 inline constexpr unsigned maxBreakCount = 10'000'000;
 // A snapshot path that the system could not open anyway is refused.
 inline constexpr std::size_t maxSnapshotPath = 4095;

@@ -8,6 +8,7 @@
 #include "host/snapshot.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,9 +55,16 @@ Screenshot saveScreenshot(const std::string& folder, FrameView frame, int scale,
         return shot;
     }
     fs::Descriptor file(fd);
+    struct stat made {};
+    const bool known = ::fstat(fd, &made) == 0;
     auto failed = [&](const std::string& why) {
-        // The name was made here a moment ago, so nothing else is lost.
-        ::unlink(shot.path.c_str());
+        // The name was made here a moment ago; it goes only while it still
+        // is that file, since others may write in this folder too.
+        struct stat now {};
+        if (known && ::lstat(shot.path.c_str(), &now) == 0 && now.st_dev == made.st_dev &&
+            now.st_ino == made.st_ino) {
+            ::unlink(shot.path.c_str());
+        }
         shot.reason = shot.path + ": " + why;
         return shot;
     };
