@@ -1,7 +1,7 @@
 // Ctrl+Break in the page: in edit mode it ends the run with "*Break*" drawn
 // on the screen as the window draws it; during the long read of a big
-// uploaded file it ends the read, from the keyboard (Ctrl+Pause) or the
-// Break button, and the tab answers all the while.
+// uploaded file it ends the read, from the keyboard (Ctrl+Pause or
+// Ctrl+Scroll Lock) or the Break button, and the tab answers all the while.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -73,6 +73,7 @@ test(
       const button = await (await page.$('#break')).boundingBox();
       for (const [how, breakIt] of [
                ['Ctrl+Pause', () => pressToken(page, 'Ctrl+Break')],
+               ['Ctrl+Scroll Lock', () => pressToken(page, 'Ctrl+ScrollLock')],
                [
                  'the Break button',
                  () => page.mouse.click(button.x + button.width / 2, button.y + button.height / 2)

@@ -69,22 +69,28 @@ const longSession = [
   'snap:inverted',
   'Down',
   'Space',
-  // The menu: down past the last entry, up to ABRIR, back to editing.
+  // The menu, from NOVO: up past the first entry and down to ABRIR; down to
+  // the last, past it and up to SALVAR; back to editing. The highlight
+  // stops at both ends: one that wrapped round would not even pass through
+  // the entry of either of those two snaps, so no screen on its way there
+  // can match them.
   'Esc',
   'snap:menu',
+  'Up',
+  'Up',
+  'Down',
+  'snap:menu_past_top',
   'Down',
   'Down',
-  'Down',
+  'snap:menu_last',
   'Down',
   'Down',
   'Up',
-  'Up',
-  'snap:menu_moved',
+  'snap:menu_past_bottom',
   'Esc',
   'snap:back',
-  // Save, with a slip mended by Backspace.
+  // Save (the menu kept SALVAR), with a slip mended by Backspace.
   'Esc',
-  'Down',
   'Space',
   '"picx"',
   'Backspace',

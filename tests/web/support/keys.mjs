@@ -1,5 +1,6 @@
 // Key-script tokens typed into the page as real key events: the names the
-// play host reads, pressed as a US keyboard would.
+// play host reads, pressed as a US keyboard would; and Ctrl+ScrollLock, the
+// page's other key for Ctrl+Break, which the play host has no name for.
 const named = {
   Enter: 'Enter',
   Esc: 'Escape',
@@ -19,10 +20,16 @@ const named = {
 };
 for (let n = 1; n <= 12; n++) named[`F${n}`] = `F${n}`;
 
+// The keys pressed with Control for a break.
+const breaks = {
+  'Ctrl+Break': 'Pause',
+  'Ctrl+ScrollLock': 'ScrollLock',
+};
+
 export async function pressToken(page, token) {
-  if (token === 'Ctrl+Break') {
+  if (breaks[token]) {
     await page.keyboard.down('Control');
-    await page.keyboard.press('Pause');
+    await page.keyboard.press(breaks[token]);
     await page.keyboard.up('Control');
   } else if (token.startsWith('"') && token.endsWith('"') && token.length >= 2) {
     for (const character of token.slice(1, -1)) await page.keyboard.press(character);
