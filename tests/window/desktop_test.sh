@@ -2,9 +2,10 @@
 # ZEBO on a desktop with a window manager (Debian's openbox, in this
 # test's own X server): the first window fits the screen with its frame, a
 # --scale too large says so and fits as well; Ctrl+F5 and Print Screen each
-# make one screenshot however long they are held, in the pictures folder
-# that user-dirs.dirs names, never through a link planted under the next
-# name, and the title tells of it; Alt+Enter held toggles full screen once.
+# make one screenshot however long they are held (while the key's repeats
+# reach the program), in the pictures folder that user-dirs.dirs names,
+# never through a link planted under the next name, and the title tells of
+# it; Alt+Enter held toggles full screen once.
 # The title follows the picture: unsaved after an edit, the file's name
 # after a save, and a picture kept in the rescue store for a while.
 #
@@ -83,6 +84,7 @@ end_zebo
 start_zebo --scale 2
 xdotool windowactivate --sync "$WINDOW"
 shots_taken() { find "$shots" -name 'zebo-*.png' -type f | wc -l; }
+key_downs() { grep -c '^zebo: key down ' "$work/err"; }
 # hold KEYS SECONDS
 hold() {
     xdotool keydown "$1"
@@ -90,12 +92,23 @@ hold() {
     xdotool keyup "$1"
     sleep 0.3
 }
-hold ctrl+F5 2
+# hold_repeating KEYS SECONDS: a hold long enough for the X server's key
+# repeat, which must reach the program: more key-down events than the keys
+# pressed, or else "one a press" was never put to the test.
+hold_repeating() {
+    local before pressed
+    before=$(key_downs)
+    pressed=$(($(tr -cd + <<<"$1" | wc -c) + 1))
+    hold "$1" "$2"
+    wait_for_lines "$work/err" '^zebo: key down ' $((before + pressed + 1)) 10 ||
+        fail "$1 held for $2 s gave $(($(key_downs) - before)) key-down events for $pressed keys: no repeat"
+}
+hold_repeating ctrl+F5 2
 (($(shots_taken) == 1)) || fail "Ctrl+F5 held for 2 s made $(shots_taken) screenshots"
 shot=$(find "$shots" -name 'zebo-*.png' -type f)
 [[ $(window_title "$WINDOW") == "ZEBO - screenshot saved as $shot" ]] ||
     fail "after Ctrl+F5 the title is $(window_title "$WINDOW")"
-hold Print 2
+hold_repeating Print 2
 (($(shots_taken) == 2)) || fail "Print held for 2 s made $(($(shots_taken) - 1)) screenshots"
 [[ -z $(ls -A "$HOME/Pictures") ]] || fail "a screenshot went to ~/Pictures"
 
@@ -124,7 +137,7 @@ PY
 
 # --- Alt+Enter held: full screen once, and again back.
 fullscreen() { xprop -id "$WINDOW" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; }
-hold alt+Return 1.5
+hold_repeating alt+Return 1.5
 (($(grep -c '^zebo: fullscreen toggled ' "$work/err") == 1)) ||
     fail "Alt+Enter held toggled $(grep -c '^zebo: fullscreen toggled ' "$work/err") times"
 sleep 0.5
