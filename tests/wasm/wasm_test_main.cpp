@@ -46,6 +46,7 @@ constexpr const char* leftOut[] = {
     // program at a time for its folder, so every such file it finds is a
     // dead one's.
     "FileChannel.NextSaveInTheFolderRemovesTheTemporariesOfDeadSaves",
+    "FileChannel.TemporariesOfDeadSavesGoWhoeverOwnsThem",
     "RecoveryCopy.HoldsTheLatestPictureBesideItsLockAndGoesAtTheEnd",
 };
 
