@@ -62,12 +62,14 @@ start_probe 60
 # é on a key of its own, so that xdotool need not bind it for the moment of
 # the keystroke only (a probe that reads the key late would find it unbound).
 "$python" "$here/bind_keysym.py" eacute || fail "could not put é in the keymap"
-"$python" "$here/bind_keysym.py" Cyrillic_zhe || fail "could not put Ж in the keymap"
+# The lower case that the key gives unshifted: xdotool would type the
+# upper case by binding it for the moment of the keystroke only.
+"$python" "$here/bind_keysym.py" Cyrillic_zhe || fail "could not put ж in the keymap"
 xdotool key Up Down Left Right F1 F12 alt+x ctrl+Left shift+Tab shift+a Return Escape
 xdotool type 'é'
 # No code page 437 code: the bell, and no key.
-xdotool type 'Ж'
-wait_for_lines "$work/err" '^zebo: bell rung ' 1 10 || fail "Ж rang no bell"
+xdotool type 'ж'
+wait_for_lines "$work/err" '^zebo: bell rung ' 1 10 || fail "ж rang no bell"
 # Ctrl+Break (both of its keys): the break request, no key.
 # One at a time: two breaks before the program looks are one request.
 xdotool key ctrl+Pause
