@@ -243,6 +243,17 @@ run_case() {  # run_case KIND
     run_zebo -e trace=fsync -e inject=fsync:error=EINTR:when=1
     cmp -s "$file" "$work/new.txt" || fail "$kind: an interrupted sync failed the save"
     grep -q 'error' "$work/err" && fail "$kind: an interrupted sync was reported: $(cat "$work/err")"
+    # A close that a signal interrupts has closed the file all the same
+    # (Linux frees the descriptor first): the save stands.
+    # (From the first close of the save on: the loader's own closes must
+    # not fail.)
+    local first_close
+    first_close=$(points | awk '$1 == "close" { print $2; exit }')
+    [[ -n $first_close ]] || fail "$kind: the save closes nothing"
+    reset_target
+    run_zebo -e trace=close -e inject="close:error=EINTR:when=$first_close+"
+    cmp -s "$file" "$work/new.txt" || fail "$kind: an interrupted close failed the save"
+    grep -q 'error' "$work/err" && fail "$kind: an interrupted close was reported: $(cat "$work/err")"
     echo "$kind: $count points"
 }
 
