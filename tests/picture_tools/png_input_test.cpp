@@ -76,7 +76,16 @@ std::vector<Pixel> mixedPixels() {
             {{200, 10, 10}, 128}, {white, 200}};
 }
 
-enum class Kind { rgb8, rgb16, rgba8, rgba16, rgbInterlaced, paletteOther, paletteAlpha };
+enum class Kind {
+    rgb8,
+    rgb16,
+    rgba8,
+    rgba16,
+    rgbInterlaced,
+    paletteOther,
+    paletteInterlaced,
+    paletteAlpha
+};
 
 // The pixels as a PNG of the kind; those it cannot carry (alpha) are left
 // out of the list by the caller.
@@ -86,8 +95,9 @@ PngSpec specOf(Kind kind, const std::vector<Pixel>& pixels) {
     const bool alpha = kind == Kind::rgba8 || kind == Kind::rgba16;
     spec.bitDepth = sixteen ? 16 : 8;
     spec.colourType = alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
-    spec.interlaced = kind == Kind::rgbInterlaced;
-    if (kind == Kind::paletteOther || kind == Kind::paletteAlpha) {
+    spec.interlaced = kind == Kind::rgbInterlaced || kind == Kind::paletteInterlaced;
+    if (kind == Kind::paletteOther || kind == Kind::paletteInterlaced ||
+        kind == Kind::paletteAlpha) {
         spec.colourType = PNG_COLOR_TYPE_PALETTE;
         for (const Pixel& p : pixels) {
             int index = 0;
@@ -95,7 +105,7 @@ PngSpec specOf(Kind kind, const std::vector<Pixel>& pixels) {
                    !(spec.palette[index].red == p.colour.red &&
                      spec.palette[index].green == p.colour.green &&
                      spec.palette[index].blue == p.colour.blue &&
-                     (kind == Kind::paletteOther || spec.paletteAlpha[index] == p.alpha))) {
+                     (kind != Kind::paletteAlpha || spec.paletteAlpha[index] == p.alpha))) {
                 ++index;
             }
             if (index == static_cast<int>(spec.palette.size())) {
@@ -144,6 +154,7 @@ TEST(PngInput, EveryKindOfPngMapsEachColourToItsIndex) {
         {"RGBA 16", Kind::rgba16, true},
         {"RGB interlaced", Kind::rgbInterlaced, false},
         {"palette of other colours", Kind::paletteOther, false},
+        {"palette interlaced", Kind::paletteInterlaced, false},
         {"palette with tRNS", Kind::paletteAlpha, true},
     };
     for (const Case& c : cases) {
@@ -162,28 +173,30 @@ TEST(PngInput, EveryKindOfPngMapsEachColourToItsIndex) {
 TEST(PngInput, GreyPngsOfEveryDepthMapByTheirGrey) {
     // Grey g is the colour (g, g, g): 0 is black (16), the top value white
     // (15), 170 of 8 bits the grey entry 7; the rest are approximated.
-    for (const int depth : {1, 2, 4, 8, 16}) {
-        SCOPED_TRACE(depth);
-        ScratchDir dir;
-        PngSpec spec;
-        spec.colourType = PNG_COLOR_TYPE_GRAY;
-        spec.bitDepth = depth;
-        const int top = (1 << depth) - 1;
-        std::vector<Pixel> pixels(400);
-        for (int k = 0; k < 400; ++k) {
-            const int sample = depth == 8 && k % 5 == 4 ? 170 : (k * 37) % (top + 1);
-            spec.samples.push_back(static_cast<std::uint16_t>(sample));
-            // Widened to 8 bits by repeating the bits; 16 bits scaled down.
-            const int grey =
-                depth == 16 ? static_cast<int>(std::lround(sample / 257.0)) : sample * 255 / top;
-            pixels[k] = {{grey, grey, grey}};
+    for (const bool interlaced : {false, true})
+        for (const int depth : {1, 2, 4, 8, 16}) {
+            SCOPED_TRACE(std::to_string(depth) + (interlaced ? " bits, interlaced" : " bits"));
+            ScratchDir dir;
+            PngSpec spec;
+            spec.colourType = PNG_COLOR_TYPE_GRAY;
+            spec.bitDepth = depth;
+            spec.interlaced = interlaced;
+            const int top = (1 << depth) - 1;
+            std::vector<Pixel> pixels(400);
+            for (int k = 0; k < 400; ++k) {
+                const int sample = depth == 8 && k % 5 == 4 ? 170 : (k * 37) % (top + 1);
+                spec.samples.push_back(static_cast<std::uint16_t>(sample));
+                // Widened to 8 bits by repeating the bits; 16 bits scaled down.
+                const int grey = depth == 16 ? static_cast<int>(std::lround(sample / 257.0))
+                                             : sample * 255 / top;
+                pixels[k] = {{grey, grey, grey}};
+            }
+            writePng(dir.file("grey.png"), spec);
+            const Cells cells = convertedCells(dir, dir.file("grey.png"));
+            for (int k = 0; k < 400; ++k) {
+                EXPECT_EQ(cells[k], expectedIndex(pixels[k])) << "cell " << k;
+            }
         }
-        writePng(dir.file("grey.png"), spec);
-        const Cells cells = convertedCells(dir, dir.file("grey.png"));
-        for (int k = 0; k < 400; ++k) {
-            EXPECT_EQ(cells[k], expectedIndex(pixels[k])) << "cell " << k;
-        }
-    }
 }
 
 TEST(PngInput, GreyWithAlphaTakesBothChannels) {
