@@ -11,21 +11,9 @@
 #include <cerrno>
 
 namespace host {
-namespace {
-
-sigset_t watchedSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
-    return set;
-}
-
-}  // namespace
 
 SignalWatch::SignalWatch() {
-    const sigset_t set = watchedSignals();
+    const sigset_t set = sessionSignals();
     if (pthread_sigmask(SIG_BLOCK, &set, &previousMask_) != 0) {
         return;  // the signals keep their usual effect
     }

@@ -11,6 +11,17 @@
 
 namespace host {
 
+// The three signals, as a set to block or to watch. Inline, so that the
+// picture tools, which block them too, need nothing else of the hosts.
+inline sigset_t sessionSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
 // What the signals that came since the last look ask for.
 enum class SessionSignal {
     none,

@@ -51,10 +51,7 @@ void writeThroughChannel(const std::string& path, std::string_view bytes, bool d
         channel.writeText(bytes);
         channel.closeFile();
     } catch (const console::RunEnd& end) {
-        if (end.reason != console::EndReason::fatal) {
-            throw Interrupted{};
-        }
-        throw ToolError(end.message);
+        throw ToolError(failureOnly(end).message);
     }
 }
 

@@ -1,6 +1,8 @@
 // Pictures made from colours alone.
 #include "picture_tools/picture.h"
 
+#include "console/run/run_control.h"
+
 namespace picture_tools {
 
 Picture pictureOfColours(const Colours& colours) {
@@ -10,6 +12,13 @@ Picture pictureOfColours(const Colours& colours) {
         picture.values[cell] = colours[cell];
     }
     return picture;
+}
+
+const console::RunEnd& failureOnly(const console::RunEnd& end) {
+    if (end.reason != console::EndReason::fatal) {
+        throw Interrupted{};
+    }
+    return end;
 }
 
 }  // namespace picture_tools

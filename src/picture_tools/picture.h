@@ -11,6 +11,10 @@
 #include <stdexcept>
 #include <string>
 
+namespace console {
+struct RunEnd;
+}
+
 namespace picture_tools {
 
 inline constexpr int pictureSide = 20;
@@ -37,5 +41,9 @@ public:
 // The user asked the tools to stop (Ctrl+C, SIGTERM, SIGHUP): unwinds the
 // work in hand, which removes what it had half written.
 struct Interrupted {};
+
+// A run-time error of the file channel is the failure of the file in hand;
+// any other end of the run is the user asking to stop (Interrupted).
+const console::RunEnd& failureOnly(const console::RunEnd& end);
 
 }  // namespace picture_tools

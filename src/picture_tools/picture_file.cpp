@@ -9,19 +9,6 @@
 
 namespace picture_tools {
 
-namespace {
-
-// A run-time error is the failure of the file in hand; any other end of the
-// run is the user asking to stop.
-const console::RunEnd& failureOnly(const console::RunEnd& end) {
-    if (end.reason != console::EndReason::fatal) {
-        throw Interrupted{};
-    }
-    return end;
-}
-
-}  // namespace
-
 std::string itemPlace(int item) {
     const int row = (item - 1) / pictureSide + 1;
     const int column = (item - 1) % pictureSide + 1;

@@ -1,25 +1,14 @@
 // Blocking the interrupt signals for the time the tools run.
 #include "picture_tools/signal_interrupts.h"
 
+#include "host/signal_watch.h"
+
 #include <pthread.h>
 
 namespace picture_tools {
 
-namespace {
-
-sigset_t interruptSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
-    return set;
-}
-
-}  // namespace
-
 SignalInterrupts::SignalInterrupts() {
-    const sigset_t set = interruptSignals();
+    const sigset_t set = host::sessionSignals();
     blocked_ = pthread_sigmask(SIG_BLOCK, &set, &oldMask_) == 0;
 }
 
