@@ -293,6 +293,14 @@ std::optional<unsigned> keypadDigit(PcKey key) {
     }
 }
 
+std::optional<KeyWord> altCodeWord(unsigned code) {
+    code %= 256;
+    if (code == 0) {
+        return std::nullopt;
+    }
+    return KeyWord{static_cast<std::uint8_t>(code), 0};
+}
+
 std::optional<PcKey> pcKeyOfLegend(char32_t legend) {
     if (legend >= U'a' && legend <= U'z') {
         legend = legend - U'a' + U'A';

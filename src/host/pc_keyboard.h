@@ -140,6 +140,10 @@ bool isKeypadOperatorKey(PcKey key);
 // The digit a keypad key stands for, for Alt with the keypad; nothing for
 // the decimal point and every other key.
 std::optional<unsigned> keypadDigit(PcKey key);
+// The word for a character code typed with Alt and the keypad, when Alt
+// goes up (the code taken modulo 256); code 0 typed this way gives nothing,
+// as on a PC.
+std::optional<KeyWord> altCodeWord(unsigned code);
 // The main-block key whose unshifted US legend is the character (a letter
 // in either case): what a Ctrl or Alt combination stands for when a layout
 // prints that character on the key pressed.

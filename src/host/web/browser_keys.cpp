@@ -21,7 +21,6 @@
 
 #include "host/cp437.h"
 
-#include <array>
 #include <utility>
 
 namespace host::web {
@@ -200,14 +199,6 @@ std::optional<PcKey> pcKeyOfCode(std::string_view code) {
         }
     }
     return std::nullopt;
-}
-
-std::optional<KeyWord> altCodeWord(unsigned code) {
-    code %= 256;
-    if (code == 0) {
-        return std::nullopt;
-    }
-    return KeyWord{static_cast<std::uint8_t>(code), 0};
 }
 
 KeyOutcome translateKeyDown(const BrowserKeyEvent& event) {

@@ -56,8 +56,8 @@ KeyOutcome translateKeyDown(const BrowserKeyEvent& event);
 // and for the modifier keys themselves.
 std::optional<PcKey> pcKeyOfCode(std::string_view code);
 
-// The word for a character code typed with Alt and the keypad, when Alt
-// goes up; code 0 typed this way gives nothing, as on a PC.
-std::optional<KeyWord> altCodeWord(unsigned code);
+// The page adds up Alt and keypad digits itself; the word they give is the
+// keyboard table's.
+using host::altCodeWord;
 
 }  // namespace host::web

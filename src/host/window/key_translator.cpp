@@ -161,11 +161,10 @@ int KeyTranslator::text(std::string_view utf8) {
 void KeyTranslator::altReleased() {
     settle();
     if (altCode_) {
-        const unsigned code = *altCode_;
+        const std::optional<KeyWord> word = altCodeWord(*altCode_);
         altCode_.reset();
-        // Code 0 typed this way gives nothing on a PC.
-        if (code != 0) {
-            push(KeyWord{static_cast<std::uint8_t>(code), 0});
+        if (word) {
+            push(*word);
         }
     }
 }

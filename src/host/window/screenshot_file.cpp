@@ -61,8 +61,7 @@ Screenshot saveScreenshot(const std::string& folder, FrameView frame, int scale,
         // The name was made here a moment ago; it goes only while it still
         // is that file, since others may write in this folder too.
         struct stat now {};
-        if (known && ::lstat(shot.path.c_str(), &now) == 0 && now.st_dev == made.st_dev &&
-            now.st_ino == made.st_ino) {
+        if (known && ::lstat(shot.path.c_str(), &now) == 0 && fs::sameFile(now, made)) {
             ::unlink(shot.path.c_str());
         }
         shot.reason = shot.path + ": " + why;

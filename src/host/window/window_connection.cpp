@@ -236,8 +236,7 @@ void DisplayWatch::look(const SDL_SysWMmsg*) {}
 #endif
 
 void DisplayWatch::markLost(std::string reason) {
-    if (!lost_) {
-        lost_ = true;
+    if (reason_.empty()) {
         reason_ = std::move(reason);
     }
 }

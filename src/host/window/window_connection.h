@@ -53,10 +53,10 @@ public:
     // window's destruction by someone else?
     void look(const SDL_SysWMmsg* message);
 
-    bool lost() const { return lost_; }
+    bool lost() const { return !reason_.empty(); }
     // Why, in a few words, for the user.
     const std::string& reason() const { return reason_; }
-    // Called from Xlib's handlers.
+    // Called from Xlib's handlers; the first reason, never empty, holds.
     void markLost(std::string reason);
     bool connectionBroken() const { return broken_; }
     void markBroken() { broken_ = true; }
@@ -66,7 +66,6 @@ private:
     unsigned long window_ = 0;
     int (*previousErrors_)(void*, void*) = nullptr;
     int (*previousConnectionErrors_)(void*) = nullptr;
-    bool lost_ = false;
     bool broken_ = false;  // the connection itself is gone: no more requests
     std::string reason_;
 };

@@ -11,7 +11,6 @@
 #include "console/screen/palette.h"
 #include "host/window/window_connection.h"
 #include "host/window/window_scaling.h"
-#include "host/window/window_title.h"
 
 #include <SDL.h>
 

@@ -358,8 +358,8 @@ void WindowHost::refreshTitle() {
 }
 
 void WindowHost::expireEvent(Clock::time_point now) {
+    // The title drops the event itself once its time is up.
     if (display_ && !event_.empty() && now >= eventEnds_) {
-        event_.clear();
         refreshTitle();
     }
 }
