@@ -3,7 +3,10 @@
 // written as escapes; everything else that decodes as UTF-8 stays readable.
 #include "host/printable_text.h"
 
+#include "host/cp437.h"
+
 #include <algorithm>
+#include <optional>
 
 namespace host {
 namespace {
@@ -11,43 +14,13 @@ namespace {
 // The length of the well-formed, printable UTF-8 character at the start of
 // text, or 0 when its first byte must be escaped.
 std::size_t printableCharacter(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead >= 0x20 && lead < 0x7F) {
-        return 1;
-    }
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t least = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        value = lead & 0x1F;
-        least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        value = lead & 0x0F;
-        least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        value = lead & 0x07;
-        least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) {
-            return 0;
-        }
-        value = (value << 6) | (next & 0x3F);
-    }
-    const bool wellFormed =
-        value >= least && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
-    // C1 controls, and the line and paragraph separators that split lines.
-    const bool control = value < 0xA0 || value == 0x2028 || value == 0x2029;
-    return wellFormed && !control ? length : 0;
+    std::size_t end = 0;
+    const std::optional<char32_t> value = decodeUtf8(text, end);
+    // Control bytes and DEL, the C1 controls, and the line and paragraph
+    // separators that split lines.
+    const bool control = !value || *value < 0x20 || (*value >= 0x7F && *value < 0xA0) ||
+                         *value == 0x2028 || *value == 0x2029;
+    return control ? 0 : end;
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 // same however long it is.
 #include "host/play/play_host.h"
 
-#include "host/printable_text.h"
 #include "host/snapshot.h"
 
 namespace host::play {
