@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,13 +88,13 @@ std::optional<std::string> newestRescuedPicture(std::ostream& err) {
     std::error_code ignored;
     const std::string relative = std::filesystem::relative(path, ignored).string();
     for (const std::string& name : {path, relative}) {
-        const std::optional<std::string> typed = cp437FromUtf8(name);
-        if (!name.empty() && typed && typed->size() <= console::maxLineLength) {
+        std::ostringstream ignoredWhy;
+        const std::optional<std::string> typed = typedName(name, ignoredWhy);
+        if (!name.empty() && typed) {
             const console::HostPath opened = console::hostPathFromName(*typed);
-            if (opened.error != 0 || opened.path != name) {
-                continue;
+            if (opened.error == 0 && opened.path == name) {
+                return typed;
             }
-            return typed;
         }
     }
     err << "zebo: " << path
