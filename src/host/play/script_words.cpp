@@ -52,22 +52,6 @@ constexpr std::array namedKeys{
     NamedKey{"KP5", PcKey::kpCentre},
 };
 
-// The main keys that type printable ASCII characters, in the order in
-// which a character is looked for (so "-" is the key beside "0", not the
-// keypad's).
-constexpr std::array typingKeys{
-    PcKey::backquote, PcKey::digit1,     PcKey::digit2, PcKey::digit3,      PcKey::digit4,
-    PcKey::digit5,    PcKey::digit6,     PcKey::digit7, PcKey::digit8,      PcKey::digit9,
-    PcKey::digit0,    PcKey::minus,      PcKey::equals, PcKey::q,           PcKey::w,
-    PcKey::e,         PcKey::r,          PcKey::t,      PcKey::y,           PcKey::u,
-    PcKey::i,         PcKey::o,          PcKey::p,      PcKey::leftBracket, PcKey::rightBracket,
-    PcKey::backslash, PcKey::a,          PcKey::s,      PcKey::d,           PcKey::f,
-    PcKey::g,         PcKey::h,          PcKey::j,      PcKey::k,           PcKey::l,
-    PcKey::semicolon, PcKey::apostrophe, PcKey::z,      PcKey::x,           PcKey::c,
-    PcKey::v,         PcKey::b,          PcKey::n,      PcKey::m,           PcKey::comma,
-    PcKey::period,    PcKey::slash,
-};
-
 struct TypedBy {
     PcKey key;
     bool shift;
@@ -75,7 +59,14 @@ struct TypedBy {
 
 // The key that types an ASCII character, and whether Shift is part of it.
 std::optional<TypedBy> keyTyping(std::uint8_t character) {
-    for (const PcKey key : typingKeys) {
+    // The main keys in the keyboard's order, so that "-" is the key beside
+    // "0", not the keypad's.
+    for (auto code = static_cast<unsigned>(PcKey::backquote);
+         code <= static_cast<unsigned>(PcKey::space); ++code) {
+        const auto key = static_cast<PcKey>(code);
+        if (!isTextKey(key)) {
+            continue;
+        }
         for (const bool shift : {false, true}) {
             const std::optional<KeyWord> word = pcKeyWord(key, Modifiers{shift, false, false});
             if (word && word->character == character) {
