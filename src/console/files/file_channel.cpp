@@ -74,13 +74,13 @@ bool isDirectory(const std::string& path, int& code) {
 }
 
 // The error for a name that does not exist: a missing directory on its path
-// is 76; otherwise the file itself is missing.
-int missingError(const std::string& path, int fileMissing) {
+// is 76; otherwise the file itself is missing (53).
+int missingError(const std::string& path) {
     int code = 0;
     if (endsWithSlash(path) || !isDirectory(parentDirectory(path), code)) {
         return code == EACCES ? error::pathFileAccessError : error::pathNotFound;
     }
-    return fileMissing;
+    return error::fileNotFound;
 }
 
 // Refusals of a new file that leave the old one writable in place.
@@ -111,7 +111,7 @@ struct FileChannel::Impl final : BlockSource {
     fs::NewFile replacement;  // replacing: the new file
     fs::Descriptor folder;    // replacing: the target's folder
     std::string name;         // replacing: the target's name in it
-    std::string held;         // replacing, wholeInPlace: all that was written
+    std::string held;         // wholeInPlace, replacing an old file: all that was written
     bool syncWanted = true;   // sync the data before it takes the old file's place
     std::array<std::uint8_t, transferSize> buffer{};
     std::size_t count = 0;
@@ -158,8 +158,7 @@ void FileChannel::Impl::openForReading(const std::string& path) {
     fs::Descriptor opened(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!opened.valid()) {
         int code = errno;
-        run.fatalError(code == ENOENT ? missingError(path, error::fileNotFound)
-                                      : fs::openForReadingError(code));
+        run.fatalError(code == ENOENT ? missingError(path) : fs::openForReadingError(code));
     }
     struct stat info {};
     if (::fstat(opened.get(), &info) != 0) {
@@ -326,8 +325,8 @@ void FileChannel::Impl::append(std::string_view bytes) {
         held += bytes;
         return;
     }
-    if (way == Way::replacing) {
-        held += bytes;
+    if (way == Way::replacing && existing.valid()) {
+        held += bytes;  // in case the old file refuses to be replaced
     }
     while (!bytes.empty()) {
         std::size_t room = buffer.size() - count;
