@@ -88,15 +88,15 @@ std::string numberText(float value) {
 
 }  // namespace
 
-CheckOutcome checkPicture(const std::string& name, bool strict, std::ostream& out,
-                          host::InterruptSource& interrupts) {
-    CheckOutcome outcome;
+bool checkPicture(const std::string& name, bool strict, std::ostream& out,
+                  host::InterruptSource& interrupts) {
+    int warnings = 0;
     InputFile input;
     try {
         input = openInput(name, interrupts);
     } catch (const ToolError& error) {
         out << name << ": " << error.what() << '\n';
-        return outcome;
+        return false;
     }
     const PictureFileRead read = readPictureFile(input.path, interrupts);
     const std::string prefix = name + ": warning: ";
@@ -106,12 +106,12 @@ CheckOutcome checkPicture(const std::string& name, bool strict, std::ostream& ou
         if (value != std::nearbyint(value)) {
             out << prefix << itemPlace(cell + 1) << ": " << numberText(value) << " shows as colour "
                 << colour << '\n';
-            ++outcome.warnings;
+            ++warnings;
         }
         if (colour > lastPaintable) {
             out << prefix << itemPlace(cell + 1) << ": colour " << colour
                 << " cannot be picked with Enter, which takes 1 to 247\n";
-            ++outcome.warnings;
+            ++warnings;
         }
     }
     if (read.opened) {
@@ -124,23 +124,21 @@ CheckOutcome checkPicture(const std::string& name, bool strict, std::ostream& ou
                    "open shifted with no error; "
                    "mend it with unix2dos or sed -i 's/\\r*$/\\r/' "
                 << shellWord(name) << '\n';
-            ++outcome.warnings;
+            ++warnings;
         }
     }
     if (!read.ok()) {
         out << name << ": " << (read.opened ? itemPlace(read.itemsRead + 1) + ": " : "")
             << read.failure << '\n';
-        return outcome;
+        return false;
     }
-    outcome.opens = true;
-    outcome.passes = !(strict && outcome.warnings > 0);
-    if (!outcome.passes) {
-        out << name << ": " << outcome.warnings
-            << (outcome.warnings == 1 ? " warning" : " warnings") << " (--strict)\n";
-    } else {
-        out << name << ": ok\n";
+    if (strict && warnings > 0) {
+        out << name << ": " << warnings << (warnings == 1 ? " warning" : " warnings")
+            << " (--strict)\n";
+        return false;
     }
-    return outcome;
+    out << name << ": ok\n";
+    return true;
 }
 
 }  // namespace picture_tools

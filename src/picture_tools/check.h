@@ -8,21 +8,15 @@
 
 #include <ostream>
 #include <string>
-#include <vector>
 
 namespace picture_tools {
-
-struct CheckOutcome {
-    bool opens = false;  // the editor would open it
-    int warnings = 0;
-    bool passes = false;  // it opens, and under strict has no warnings
-};
 
 // Checks one file, writing its lines to out: the warnings, then
 // "NAME: ok" or "NAME: item K (row R, column C): MESSAGE" (or, when the
 // file itself cannot be opened, "NAME: MESSAGE"); under strict, a file
-// with warnings ends with a line that says they fail it.
-CheckOutcome checkPicture(const std::string& name, bool strict, std::ostream& out,
-                          host::InterruptSource& interrupts);
+// with warnings ends with a line that says they fail it. True when it
+// opens, and under strict has no warnings.
+bool checkPicture(const std::string& name, bool strict, std::ostream& out,
+                  host::InterruptSource& interrupts);
 
 }  // namespace picture_tools

@@ -34,7 +34,7 @@ int check(const std::vector<std::string>& arguments, std::ostream& out, std::ost
     }
     bool allPass = true;
     for (const std::string& name : options.names) {
-        const bool passes = checkPicture(name, options.has("--strict"), out, interrupts).passes;
+        const bool passes = checkPicture(name, options.has("--strict"), out, interrupts);
         allPass = allPass && passes;
     }
     return allPass ? exitDone : exitInputFailed;
