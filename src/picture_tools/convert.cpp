@@ -67,7 +67,7 @@ std::string exportBytes(const Picture& picture, Format format, const std::string
     case Format::json:
         return jsonPixels(colours);
     case Format::picture:
-        break;
+        return pictureFileText(picture);
     }
     return {};
 }
@@ -102,17 +102,11 @@ LoadedPicture loadPicture(const std::string& name, const ColourChoice& colours,
 void storePicture(const Picture& picture, Format format, const std::string& output,
                   const std::string& inputName, const ConvertSettings& settings,
                   host::InterruptSource& interrupts) {
-    if (format != Format::picture) {
-        writeOutput(output, exportBytes(picture, format, output, inputName, settings),
-                    settings.durable, interrupts);
-    } else if (output == standardStream) {
-        // Standard output may be a pipe, a terminal or a file opened for
-        // appending, none of which a save may replace: the bytes a save
-        // would write go out as they are.
-        writeOutput(output, pictureFileText(picture), false, interrupts);
-    } else {
-        writePictureFile(output, picture, settings.durable, interrupts);
-    }
+    // Standard output, which may be a pipe, a terminal or a file opened for
+    // appending, none of which a save may replace, gets the bytes as they
+    // are; a file the safe replace.
+    writeOutput(output, exportBytes(picture, format, output, inputName, settings), settings.durable,
+                interrupts);
 }
 
 std::string approximationNote(const std::string& name, const Approximation& approximation,

@@ -6,6 +6,7 @@
 #include "console/files/file_channel.h"
 #include "console/numbers/integer_conversion.h"
 #include "console/run/run_control.h"
+#include "picture_tools/output_file.h"
 
 namespace picture_tools {
 
@@ -54,28 +55,7 @@ std::string pictureFileText(const Picture& picture) {
 
 void writePictureFile(const std::string& path, const Picture& picture, bool durable,
                       host::InterruptSource& interrupts) {
-    console::RunControl run(interrupts);
-    console::FileChannel channel(run);
-    channel.setDurable(durable);
-    try {
-        channel.openHostPath(path, console::FileMode::writing);
-        for (int row = 0; row < pictureSide; ++row) {
-            for (int column = 0; column < pictureSide; ++column) {
-                const float value = picture.values[row * pictureSide + column];
-                if (column < pictureSide - 1) {
-                    channel.writeNumber(value, false);
-                    channel.writeText(",");
-                } else {
-                    channel.writeNumber(value, true);
-                }
-            }
-        }
-        channel.closeFile();
-    } catch (const console::RunEnd& end) {
-        // The channel's end abandons a save that did not reach closeFile:
-        // the old file, if any, stays as it was.
-        throw ToolError(failureOnly(end).message);
-    }
+    writeOutput(path, pictureFileText(picture), durable, interrupts);
 }
 
 }  // namespace picture_tools
