@@ -198,6 +198,12 @@ void PlayHost::writeDiagnostic(std::string_view line) {
     diagnostics_.flush();
 }
 
+void PlayHost::snapAtEnd() {
+    if (!finalSnap_.empty() && !ranOutSnapTaken_ && !scriptFailed_) {
+        snapNow(finalSnap_);
+    }
+}
+
 bool PlayHost::snapNow(const std::string& path) {
     std::string reason;
     if (writeSnapshot(path, frame_, reason)) {

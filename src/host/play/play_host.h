@@ -50,8 +50,9 @@ public:
     // Where the screen goes when the script runs out at a key wait: taken
     // at that wait, exactly as a snap: token there would take it.
     void snapWhenTheScriptRunsOut(std::string path) { finalSnap_ = std::move(path); }
-    // Was it taken there?
-    bool ranOutSnapTaken() const { return ranOutSnapTaken_; }
+    // At the run's end: takes that screen now unless it was taken at the
+    // wait or the script failed.
+    void snapAtEnd();
 
 private:
     void start();

@@ -46,12 +46,7 @@ int play(ScriptEvents& events, const KeyScriptReader* reader, const std::string&
         try {
             editor.run();
         } catch (const console::RunEnd& end) {
-            console::finishRun(console, end, [&] {
-                if (!snapPath.empty() && !host.ranOutSnapTaken() &&
-                    (reader == nullptr || !reader->hasError())) {
-                    host.snapNow(snapPath);
-                }
-            });
+            console::finishRun(console, end, [&] { host.snapAtEnd(); });
             if (end.reason == console::EndReason::hostStopped) {
                 status = exitScriptRanOut;
             }
