@@ -2,23 +2,18 @@
 #include "picture_tools/code_export.h"
 
 #include "console/screen/palette.h"
+#include "picture_tools/reserved_words.h"
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace picture_tools {
 
 namespace {
 
-constexpr std::string_view cKeywords[] = {
-    "auto",     "break",   "case",    "char",     "const",      "continue", "default",  "do",
-    "double",   "else",    "enum",    "extern",   "float",      "for",      "goto",     "if",
-    "inline",   "int",     "long",    "register", "restrict",   "return",   "short",    "signed",
-    "sizeof",   "static",  "struct",  "switch",   "typedef",    "union",    "unsigned", "void",
-    "volatile", "while",   "_Bool",   "_Complex", "_Imaginary", "bool",     "true",     "false",
-    "nullptr",  "alignas", "alignof", "constexpr"};
-
 constexpr int paletteValuesALine = 24;
+constexpr int paletteValues = 768;
 
 bool isIdentifierStart(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
@@ -40,16 +35,68 @@ std::string rowValues(const Colours& colours, int row, std::string_view separato
     return line;
 }
 
-std::string assembly(const Colours& colours, const std::string& name, std::string_view directive) {
-    std::string text = name + ":\n";
-    for (int row = 0; row < pictureSide; ++row) {
-        text += "    ";
-        text += directive;
-        text += ' ';
-        text += rowValues(colours, row, ", ");
-        text += '\n';
+// Lines of values, count values a line, each line directive then the
+// values separated by ", ".
+std::string dataLines(const std::uint8_t* values, int count, int aLine,
+                      std::string_view directive) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        if (i % aLine == 0) {
+            text += "    ";
+            text += directive;
+            text += ' ';
+        } else {
+            text += ", ";
+        }
+        text += std::to_string(values[i]);
+        if ((i + 1) % aLine == 0 || i + 1 == count) {
+            text += '\n';
+        }
     }
     return text;
+}
+
+const std::uint8_t* vgaValues() {
+    return console::defaultPalette().data();
+}
+
+// One exported block of data and its label, for NASM.
+std::string nasmBlock(const std::string& label, const std::uint8_t* values, int count, int aLine) {
+    return label + ":\n" + dataLines(values, count, aLine, "db");
+}
+
+// A NASM file of read-only data under the labels, which are exported. On
+// ELF it says that it needs no executable stack, as a C compiler's objects
+// do, so that the linker does not give the program one.
+std::string nasmFile(const std::vector<std::string>& labels, const std::string& head,
+                     const std::string& data) {
+    std::string text;
+    for (const std::string& label : labels) {
+        text += "global " + label + "\n";
+    }
+    text += head;
+    text += "\nsection .rodata\n" + data;
+    text +=
+        "\n%ifidn __OUTPUT_FORMAT__, elf64\n"
+        "section .note.GNU-stack noalloc noexec nowrite progbits\n"
+        "%elifidn __OUTPUT_FORMAT__, elf32\n"
+        "section .note.GNU-stack noalloc noexec nowrite progbits\n"
+        "%elifidn __OUTPUT_FORMAT__, elfx32\n"
+        "section .note.GNU-stack noalloc noexec nowrite progbits\n"
+        "%endif\n";
+    return text;
+}
+
+// One exported, sized object for the GNU assembler.
+std::string gasBlock(const std::string& label, const std::uint8_t* values, int count, int aLine) {
+    return "    .global " + label + "\n    .type " + label + ", %object\n    .size " + label +
+           ", " + std::to_string(count) + "\n" + label + ":\n" +
+           dataLines(values, count, aLine, ".byte");
+}
+
+std::string gasFile(const std::string& head, const std::string& data) {
+    return head + "\n    .section .rodata\n" + data +
+           "\n    .section .note.GNU-stack,\"\",%progbits\n";
 }
 
 }  // namespace
@@ -59,7 +106,19 @@ bool isCIdentifier(std::string_view name) {
         !std::all_of(name.begin(), name.end(), isIdentifierPart)) {
         return false;
     }
-    return std::find(std::begin(cKeywords), std::end(cKeywords), name) == std::end(cKeywords);
+    return !isReservedWord(name);
+}
+
+std::string nameError(const std::string& name) {
+    if (isReservedWord(name)) {
+        return "--name " + name +
+               " is a word that C, C++ or NASM keeps for itself; give another, "
+               "such as " +
+               name + "_";
+    }
+    return "--name takes a C identifier (letters, digits and _, not a digit first, no keyword), "
+           "not " +
+           name;
 }
 
 std::string cIdentifier(std::string_view name) {
@@ -112,12 +171,30 @@ std::string cSource(const Colours& colours, const std::string& name, bool palett
     return text;
 }
 
-std::string nasmSource(const Colours& colours, const std::string& name) {
-    return assembly(colours, name, "db");
+std::string nasmSource(const Colours& colours, const std::string& name, bool palette) {
+    std::vector<std::string> labels = {name};
+    std::string data = nasmBlock(name, colours.data(), cellCount, pictureSide);
+    if (palette) {
+        labels.push_back(name + "_palette");
+        data += nasmBlock(name + "_palette", vgaValues(), paletteValues, paletteValuesALine);
+    }
+    return nasmFile(labels, name + "_WIDTH equ 20\n" + name + "_HEIGHT equ 20\n", data);
 }
 
-std::string gasSource(const Colours& colours, const std::string& name) {
-    return assembly(colours, name, ".byte");
+std::string gasSource(const Colours& colours, const std::string& name, bool palette) {
+    std::string data = gasBlock(name, colours.data(), cellCount, pictureSide);
+    if (palette) {
+        data += gasBlock(name + "_palette", vgaValues(), paletteValues, paletteValuesALine);
+    }
+    return gasFile("    .set " + name + "_WIDTH, 20\n    .set " + name + "_HEIGHT, 20\n", data);
+}
+
+std::string nasmPalette(const std::string& name) {
+    return nasmFile({name}, "", nasmBlock(name, vgaValues(), paletteValues, paletteValuesALine));
+}
+
+std::string gasPalette(const std::string& name) {
+    return gasFile("", gasBlock(name, vgaValues(), paletteValues, paletteValuesALine));
 }
 
 std::string basicData(const Colours& colours, int firstLine, int step) {

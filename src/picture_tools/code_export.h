@@ -1,6 +1,10 @@
 // A picture as source code for a game, and as plain data: C, assembly for
 // NASM and for the GNU assembler, BASIC DATA lines, JSON and raw bytes.
 // Every one holds each cell's colour, row after row from the top left.
+//
+// The assembly is made to be linked: the picture is an exported, sized
+// symbol in read-only data, so a C program that declares
+// `extern const unsigned char NAME[400];` finds it.
 #pragma once
 
 #include "picture_tools/picture.h"
@@ -10,11 +14,15 @@
 
 namespace picture_tools {
 
-// The name of a file made into a C identifier: other characters become
-// "_", a leading digit gets a "_" before it, a C keyword one after it, and
-// nothing at all gives "picture".
+// The name of a file made into an identifier that C, C++ and NASM all
+// take: other characters become "_", a leading digit gets a "_" before it,
+// a word that one of them keeps for itself (a keyword, main, a register or
+// a directive of NASM) a "_" after it, and nothing at all gives "picture".
 std::string cIdentifier(std::string_view name);
+// Is the name such an identifier already?
 bool isCIdentifier(std::string_view name);
+// What is wrong with a --name that is not such an identifier.
+std::string nameError(const std::string& name);
 
 // #define NAME_WIDTH 20, #define NAME_HEIGHT 20 and
 // static const unsigned char NAME[400], 20 values a line; with palette
@@ -22,10 +30,16 @@ bool isCIdentifier(std::string_view name);
 // against being included twice.
 std::string cSource(const Colours& colours, const std::string& name, bool palette, bool header);
 
-// The label NAME, then 20 lines of 20 decimal values: "db" for NASM,
-// ".byte" for the GNU assembler.
-std::string nasmSource(const Colours& colours, const std::string& name);
-std::string gasSource(const Colours& colours, const std::string& name);
+// NASM: global NAME, NAME_WIDTH and NAME_HEIGHT equ 20, then in
+// .rodata the label NAME and 20 lines of 20 db values. GNU as: the same in
+// .section .rodata with .global, .type and .size. With palette also
+// NAME_palette, the 768 6-bit values.
+std::string nasmSource(const Colours& colours, const std::string& name, bool palette);
+std::string gasSource(const Colours& colours, const std::string& name, bool palette);
+
+// The VGA palette alone as such data: NAME, 768 6-bit values.
+std::string nasmPalette(const std::string& name);
+std::string gasPalette(const std::string& name);
 
 // 20 lines "N DATA v,v,...", numbered from firstLine by step; firstLine 0
 // leaves the numbers out. Lines end in carriage return and line feed, as

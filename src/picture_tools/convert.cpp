@@ -57,9 +57,9 @@ std::string exportBytes(const Picture& picture, Format format, const std::string
         return cSource(colours, identifierFor(inputName, settings), settings.palette,
                        hasExtension(output, ".h"));
     case Format::nasm:
-        return nasmSource(colours, identifierFor(inputName, settings));
+        return nasmSource(colours, identifierFor(inputName, settings), settings.palette);
     case Format::gas:
-        return gasSource(colours, identifierFor(inputName, settings));
+        return gasSource(colours, identifierFor(inputName, settings), settings.palette);
     case Format::basic:
         return basicData(colours, settings.firstLine, settings.step);
     case Format::raw:

@@ -17,7 +17,7 @@ struct ConvertSettings {
     int scale = 1;             // PNG: each cell as scale x scale pixels
     bool transparent = false;  // PNG: index 0 transparent
     std::string name;          // C and assembly: the identifier; empty: from the input
-    bool palette = false;      // C: the palette too
+    bool palette = false;      // C and assembly: the palette too
     int firstLine = 1000;      // BASIC: 0 leaves the line numbers out
     int step = 10;
     bool durable = true;  // sync each output before it counts as written

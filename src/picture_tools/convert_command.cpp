@@ -31,7 +31,7 @@ void checkFormatOptions(const ParsedOptions& options, Format format) {
         {"--scale", format == Format::png, "PNG output"},
         {"--transparent", format == Format::png, "PNG output"},
         {"--name", code, "C and assembly output"},
-        {"--palette", format == Format::c, "C output"},
+        {"--palette", code, "C and assembly output"},
         {"--line", format == Format::basic, "BASIC output"},
         {"--step", format == Format::basic, "BASIC output"},
     }};
@@ -51,10 +51,7 @@ ConvertSettings convertSettings(const ParsedOptions& options) {
     if (options.has("--name")) {
         settings.name = options.value("--name");
         if (!isCIdentifier(settings.name)) {
-            throw UsageError{
-                "--name takes a C identifier (letters, digits and _, not a digit "
-                "first, no keyword), not " +
-                settings.name};
+            throw UsageError{nameError(settings.name)};
         }
     }
     if (options.has("--line")) {

@@ -42,12 +42,25 @@ constexpr std::array<std::pair<std::string_view, Format>, 12> extensions = {{
     {".json", Format::json},
 }};
 
-constexpr std::array<std::pair<std::string_view, PaletteFormat>, 5> paletteFormats = {{
+constexpr std::array<std::pair<std::string_view, PaletteFormat>, 7> paletteFormats = {{
     {"gpl", PaletteFormat::gimp},
     {"pal", PaletteFormat::jasc},
     {"hex", PaletteFormat::hex},
     {"act", PaletteFormat::act},
     {"bin", PaletteFormat::sixBit},
+    {"asm", PaletteFormat::nasm},
+    {"gas", PaletteFormat::gas},
+}};
+
+constexpr std::array<std::pair<std::string_view, PaletteFormat>, 8> paletteExtensions = {{
+    {".gpl", PaletteFormat::gimp},
+    {".pal", PaletteFormat::jasc},
+    {".hex", PaletteFormat::hex},
+    {".act", PaletteFormat::act},
+    {".bin", PaletteFormat::sixBit},
+    {".asm", PaletteFormat::nasm},
+    {".inc", PaletteFormat::nasm},
+    {".s", PaletteFormat::gas},
 }};
 
 }  // namespace
@@ -98,11 +111,7 @@ std::optional<PaletteFormat> paletteFormatByName(std::string_view name) {
 }
 
 std::optional<PaletteFormat> paletteFormatOfPath(const std::string& path) {
-    for (const auto& [name, format] : paletteFormats) {
-        // Built piece by piece: GCC 12 warns falsely (-Wrestrict) about
-        // "." + std::string(...) in optimised builds.
-        std::string extension = ".";
-        extension += name;
+    for (const auto& [extension, format] : paletteExtensions) {
         if (hasExtension(path, extension)) {
             return format;
         }

@@ -20,9 +20,10 @@ std::string_view formatName(Format format);
 std::string_view formatExtension(Format format);
 
 // The palette files of `zebo palette`.
-enum class PaletteFormat { gimp, jasc, hex, act, sixBit };
+enum class PaletteFormat { gimp, jasc, hex, act, sixBit, nasm, gas };
 
-// By --to: gpl, pal, hex, act, bin; or by the extension of the same name.
+// By --to: gpl, pal, hex, act, bin, asm, gas; or by the extension, in any
+// letter case: .gpl .pal .hex .act .bin, .asm and .inc (NASM), .s.
 std::optional<PaletteFormat> paletteFormatByName(std::string_view name);
 std::optional<PaletteFormat> paletteFormatOfPath(const std::string& path);
 

@@ -2,6 +2,7 @@
 #include "picture_tools/palette_files.h"
 
 #include "console/screen/palette.h"
+#include "picture_tools/code_export.h"
 #include "picture_tools/colour_match.h"
 
 #include <cstdio>
@@ -72,7 +73,7 @@ std::string sixBit() {
 
 }  // namespace
 
-std::string paletteFile(PaletteFormat format) {
+std::string paletteFile(PaletteFormat format, const std::string& label) {
     switch (format) {
     case PaletteFormat::gimp:
         return gimp();
@@ -84,6 +85,10 @@ std::string paletteFile(PaletteFormat format) {
         return act();
     case PaletteFormat::sixBit:
         return sixBit();
+    case PaletteFormat::nasm:
+        return nasmPalette(label);
+    case PaletteFormat::gas:
+        return gasPalette(label);
     }
     return {};
 }

@@ -19,8 +19,10 @@ Formats (--to, extensions):
   picture  .txt .pic   a picture file, byte for byte as the editor saves it
   png      .png        an 8-bit indexed PNG with all 256 VGA palette entries
   c        .c .h       NAME_WIDTH, NAME_HEIGHT and NAME[400], a C array
-  asm      .asm .inc   NASM: the label NAME, then 20 lines of db
-  gas      .s          GNU assembler: the label NAME, then 20 lines of .byte
+  asm      .asm .inc   NASM: global NAME, NAME_WIDTH and NAME_HEIGHT equ 20,
+                       and in .rodata the label NAME, then 20 lines of db
+  gas      .s          GNU assembler: the same in .section .rodata, NAME
+                       .global with its .type and .size, 20 lines of .byte
   bas      .bas        20 BASIC DATA lines
   raw      .raw .bin   400 bytes, one colour a cell, row after row
   json     .json       {"width":20,"height":20,"pixels":[400 numbers]}
@@ -30,8 +32,11 @@ Options:
   -o DIR            the directory for the outputs (default: the current one)
   --scale N         PNG: each cell as N x N pixels, 1 to 64 (default 1)
   --transparent     PNG: colour 0 transparent
-  --name NAME       C and assembly: the identifier (default: from the input's name)
-  --palette         C: also NAME_palette[768], the VGA palette's 6-bit values
+  --name NAME       C and assembly: the identifier (default: from the input's
+                    name; a word that C, C++ or NASM keeps, such as main, class
+                    or eax, gets a _ after it)
+  --palette         C and assembly: also NAME_palette, the VGA palette's 768
+                    6-bit values
   --line START      BASIC: the first line number (default 1000; 0: no numbers)
   --step N          BASIC: from one line number to the next (default 10)
   --match METRIC    PNG input: the nearest palette colour by oklab (default),
@@ -63,7 +68,7 @@ otherwise; 2 for a usage error.
 }
 
 std::string_view paletteHelp() {
-    return R"(Usage: zebo palette [--to FORMAT] OUTPUT
+    return R"(Usage: zebo palette [--to FORMAT] [--name NAME] OUTPUT
 
 Writes the VGA palette, all 256 entries, in OUTPUT's format (by --to, or by
 its extension; - is standard output):
@@ -72,7 +77,11 @@ its extension; - is standard output):
   hex   .hex   one rrggbb a line
   act   .act   Adobe colour table, 768 bytes
   bin   .bin   768 bytes of the palette's own 6-bit values
+  asm   .asm .inc   those 768 values as NASM data: global NAME, then db lines
+  gas   .s     the same for the GNU assembler, in .section .rodata
 8-bit values are widened from 6 bits as the PNGs are: (v << 2) | (v >> 4).
+NAME (--name, for asm and gas) is by default OUTPUT's name without its
+extension, made into an identifier as zebo convert makes it.
 
 Exit status: 0 when written; 1 when it could not be; 2 for a usage error.
 )";
@@ -123,7 +132,7 @@ std::string_view toolsSummary() {
     return R"(Picture tools (no display; zebo COMMAND --help tells more):
   zebo convert      a picture to PNG, C, assembly, BASIC DATA, raw or JSON, and back
   zebo check        whether picture files open, and what in them would surprise
-  zebo palette      the VGA palette for other programs (.gpl .pal .hex .act .bin)
+  zebo palette      the VGA palette for other programs (.gpl .pal .hex .act .bin .asm .s)
   zebo sheet        pictures side by side in one PNG
   zebo slice        a PNG of pictures side by side into picture files
 )";

@@ -4,8 +4,10 @@
 #include "picture_tools/tools.h"
 
 #include "picture_tools/check.h"
+#include "picture_tools/code_export.h"
 #include "picture_tools/command_support.h"
 #include "picture_tools/convert_command.h"
+#include "picture_tools/input_file.h"
 #include "picture_tools/output_file.h"
 #include "picture_tools/palette_files.h"
 #include "picture_tools/sheet_commands.h"
@@ -42,7 +44,7 @@ int check(const std::vector<std::string>& arguments, std::ostream& out, std::ost
 
 int palette(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
             SignalInterrupts& interrupts) {
-    constexpr OptionSpec specs[] = {{"--to", true}};
+    constexpr OptionSpec specs[] = {{"--to", true}, {"--name", true}};
     const ParsedOptions options = parseOptions(arguments, specs);
     if (options.help) {
         out << paletteHelp();
@@ -60,12 +62,25 @@ int palette(const std::vector<std::string>& arguments, std::ostream& out, std::o
                                               : paletteFormatOfPath(output);
     if (!format) {
         throw UsageError{options.has("--to")
-                             ? "--to takes gpl, pal, hex, act or bin, not " + options.value("--to")
+                             ? "--to takes gpl, pal, hex, act, bin, asm or gas, not " +
+                                   options.value("--to")
                              : "cannot tell the palette format of " + output +
-                                   " from its name (.gpl .pal .hex .act .bin); give --to"};
+                                   " from its name (.gpl .pal .hex .act .bin .asm .inc .s); "
+                                   "give --to"};
+    }
+    const bool code = *format == PaletteFormat::nasm || *format == PaletteFormat::gas;
+    std::string label = cIdentifier(output == standardStream ? "palette" : baseName(output));
+    if (options.has("--name")) {
+        if (!code) {
+            throw UsageError{"--name goes with asm and gas output"};
+        }
+        label = options.value("--name");
+        if (!isCIdentifier(label)) {
+            throw UsageError{nameError(label)};
+        }
     }
     try {
-        writeOutput(output, paletteFile(*format), true, interrupts);
+        writeOutput(output, paletteFile(*format, label), true, interrupts);
     } catch (const ToolError& error) {
         err << "zebo: " << output << ": " << error.what() << '\n';
         return exitInputFailed;

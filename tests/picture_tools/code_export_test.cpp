@@ -88,35 +88,184 @@ TEST(CodeExport, CSourceHoldsTheDefinesAndTheArrayUnderTheGivenName) {
     EXPECT_EQ(readFile(dir.file("hero.c")), expected + "};\n");
 }
 
-TEST(CodeExport, AssemblyAssemblesIntoThePicturesBytes) {
+Cells vgaValues() {
+    Cells palette;
+    for (const Colour& c : vgaPalette()) {
+        palette.insert(palette.end(), {c.red, c.green, c.blue});
+    }
+    return palette;
+}
+
+// A C program that prints the picture and the palette of the assembly,
+// found by their symbols; and, for NASM, the area from the size constants
+// of the included file.
+std::string linkingProgram(const std::string& name, bool withArea) {
+    return "#include <stdio.h>\n"
+           "extern const unsigned char " +
+           name +
+           "[400];\n"
+           "extern const unsigned char " +
+           name + "_palette[768];\n" + (withArea ? "extern const int area;\n" : "") +
+           "int main(void) {\n"
+           "    int i;\n" +
+           (withArea ? "    if (area != 400) return 1;\n" : "") +
+           "    for (i = 0; i < 400; ++i) printf(\"%d\\n\", " + name +
+           "[i]);\n"
+           "    for (i = 0; i < 768; ++i) printf(\"%d\\n\", " +
+           name +
+           "_palette[i]);\n"
+           "    return 0;\n}\n";
+}
+
+TEST(CodeExport, AssemblyLinksIntoACProgramThatPrintsThePictureAndThePalette) {
+    struct Case {
+        std::string output;
+        std::string assembler;  // the command, to which -o OBJECT SOURCE is added
+        bool included;          // %included in a program's own source, which uses its sizes
+    };
+    const Case cases[] = {
+        {"sprite.asm", "nasm -f elf64", false},
+        {"sprite.inc", "nasm -f elf64", true},
+        {"sprite.s", "as", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        ScratchDir dir;
+        const Cells cells = sampleCells();
+        writeFile(dir.file("sprite.txt"), savedFile(cells));
+        const ToolResult result =
+            runTool({"convert", "--palette", dir.file("sprite.txt"), dir.file(c.output)});
+        ASSERT_EQ(result.status, 0) << result.err;
+        std::string source = dir.file(c.output);
+        if (c.included) {
+            source = dir.file("main.asm");
+            writeFile(source, "%include \"" + dir.file(c.output) +
+                                  "\"\nglobal area\nsection .rodata\narea: dd "
+                                  "sprite_WIDTH * sprite_HEIGHT\n");
+        }
+        const std::string objects = dir.file("sprite.o");
+        ASSERT_EQ(shell(c.assembler + " -o " + objects + " " + source), 0);
+        writeFile(dir.file("main.c"), linkingProgram("sprite", c.included));
+        // Warnings fatal: an object without the stack note makes the linker
+        // warn that the program gets an executable stack.
+        ASSERT_EQ(shell("gcc -std=c99 -Wall -Werror -Wl,--fatal-warnings -o " + dir.file("show") +
+                        " " + dir.file("main.c") + " " + objects),
+                  0);
+        ASSERT_EQ(shell(dir.file("show") + " > " + dir.file("shown")), 0);
+        EXPECT_EQ(readFile(dir.file("shown")), numbers(cells) + numbers(vgaValues()));
+        // The symbols are in read-only data; the GNU assembler's are sized.
+        ASSERT_EQ(shell("nm -S " + objects + " > " + dir.file("symbols")), 0);
+        const std::string symbols = readFile(dir.file("symbols"));
+        const bool sized = c.assembler == "as";
+        EXPECT_NE(symbols.find(sized ? "0000000000000190 R sprite\n" : " R sprite\n"),
+                  std::string::npos)
+            << symbols;
+        EXPECT_NE(
+            symbols.find(sized ? "0000000000000300 R sprite_palette\n" : " R sprite_palette\n"),
+            std::string::npos)
+            << symbols;
+    }
+}
+
+TEST(CodeExport, AssemblyHoldsTheLabelAndTwentyLinesOfValues) {
     ScratchDir dir;
     const Cells cells = sampleCells();
-    const std::string bytes(cells.begin(), cells.end());
     writeFile(dir.file("p.txt"), savedFile(cells));
-    ASSERT_EQ(runTool({"convert", dir.file("p.txt"), dir.file("p.asm")}).status, 0);
-    ASSERT_EQ(runTool({"convert", dir.file("p.txt"), dir.file("p.s")}).status, 0);
-    // A label, then 20 lines of 20 values.
-    std::istringstream nasm(readFile(dir.file("p.asm")));
-    std::string line;
-    std::getline(nasm, line);
-    EXPECT_EQ(line, "p:");
-    for (int row = 0; row < 20; ++row) {
-        ASSERT_TRUE(std::getline(nasm, line));
-        std::string expected = "    db ";
-        for (int column = 0; column < 20; ++column) {
-            expected += (column > 0 ? ", " : "") + std::to_string(cells[row * 20 + column]);
+    for (const auto& [output, directive] :
+         {std::pair<std::string, std::string>{"p.asm", "db"}, {"p.s", ".byte"}}) {
+        SCOPED_TRACE(output);
+        ASSERT_EQ(runTool({"convert", dir.file("p.txt"), dir.file(output)}).status, 0);
+        const std::string text = readFile(dir.file(output));
+        std::string rows = "\np:\n";
+        for (int row = 0; row < 20; ++row) {
+            rows += "    " + directive + " ";
+            for (int column = 0; column < 20; ++column) {
+                rows += (column > 0 ? ", " : "") + std::to_string(cells[row * 20 + column]);
+            }
+            rows += "\n";
         }
-        EXPECT_EQ(line, expected);
+        EXPECT_NE(text.find(rows), std::string::npos) << text;
     }
-    EXPECT_FALSE(std::getline(nasm, line));
-    if (haveCommand("nasm")) {
-        ASSERT_EQ(shell("nasm -f bin -o " + dir.file("nasm.bin") + " " + dir.file("p.asm")), 0);
-        EXPECT_EQ(readFile(dir.file("nasm.bin")), bytes);
+    EXPECT_NE(readFile(dir.file("p.asm")).find("global p\n"), std::string::npos);
+    EXPECT_NE(readFile(dir.file("p.asm")).find("p_WIDTH equ 20\np_HEIGHT equ 20\n"),
+              std::string::npos);
+    const std::string gas = readFile(dir.file("p.s"));
+    EXPECT_NE(gas.find(".section .rodata\n"), std::string::npos);
+    EXPECT_NE(gas.find(".global p\n"), std::string::npos);
+    EXPECT_NE(gas.find(".size p, 400\n"), std::string::npos);
+}
+
+// Pictures named as words that C, C++ or NASM keep for themselves: each
+// name gets a trailing _, and the code made of them compiles with every
+// compiler and assembles.
+TEST(CodeExport, ReservedNamesCompileAssembleAndLink) {
+    const std::pair<std::string, std::string> names[] = {
+        {"main", "main_"},   {"class", "class_"}, {"asm", "asm_"},     {"new", "new_"},
+        {"eax", "eax_"},     {"byte", "byte_"},   {"times", "times_"}, {"align", "align_"},
+        {"Times", "Times_"}, {"xmm15", "xmm15_"}, {"r8d", "r8d_"},     {"test", "test"},
+        {"xmm32", "xmm32"},
+    };
+    ScratchDir dir;
+    std::string includes = "#include <stdio.h>\n";
+    std::string externs = "#include <stdio.h>\n";
+    std::string sum = "0";
+    std::string assembled;
+    std::string gasObjects;
+    int k = 0;
+    for (const auto& [file, identifier] : names) {
+        SCOPED_TRACE(file);
+        Cells cells(400, 0);
+        cells[0] = ++k;
+        const std::string base = dir.file(file);
+        writeFile(base + ".txt", savedFile(cells));
+        for (const char* extension : {".h", ".asm", ".s"}) {
+            const ToolResult result =
+                runTool({"convert", "--palette", base + ".txt", base + extension});
+            ASSERT_EQ(result.status, 0) << result.err;
+        }
+        EXPECT_NE(readFile(base + ".h").find("static const unsigned char " + identifier + "[400]"),
+                  std::string::npos);
+        EXPECT_EQ(readFile(base + ".asm").find("global " + identifier + "\n"), 0u);
+        ASSERT_EQ(shell("nasm -f elf64 -o " + base + ".nasm.o " + base + ".asm"), 0) << file;
+        ASSERT_EQ(shell("as -o " + base + ".gas.o " + base + ".s"), 0) << file;
+        includes += "#include \"" + base + ".h\"\n";
+        externs += "extern const unsigned char " + identifier + "[400];\n";
+        sum += " + " + identifier + "[0] + " + identifier + "_WIDTH * 0 + " + identifier +
+               "_palette[0]";
+        assembled += " + " + identifier + "[0]";
+        gasObjects += " " + base + ".gas.o";
     }
-    ASSERT_EQ(shell("as -o " + dir.file("p.o") + " " + dir.file("p.s") + " && objcopy -O binary " +
-                    "--only-section=.text " + dir.file("p.o") + " " + dir.file("gas.bin")),
-              0);
-    EXPECT_EQ(readFile(dir.file("gas.bin")), bytes);
+    // Every header in one program, in C and in C++.
+    writeFile(dir.file("headers.c"),
+              includes + "int main(void) { printf(\"%d\\n\", " + sum + "); return 0; }\n");
+    const int expected = k * (k + 1) / 2;
+    for (const std::string compiler :
+         {"gcc -std=c11 -pedantic -x c", "clang -std=c11 -pedantic -x c", "g++ -std=c++20 -x c++",
+          "clang++ -std=c++20 -x c++"}) {
+        SCOPED_TRACE(compiler);
+        if (!haveCommand(compiler.substr(0, compiler.find(' ')))) {
+            continue;
+        }
+        ASSERT_EQ(shell(compiler + " -Wall -Werror -o " + dir.file("headers") + " " +
+                        dir.file("headers.c")),
+                  0);
+        ASSERT_EQ(shell(dir.file("headers") + " > " + dir.file("sum")), 0);
+        EXPECT_EQ(readFile(dir.file("sum")), std::to_string(expected) + "\n");
+    }
+    // Every object of each assembler linked into one program.
+    writeFile(dir.file("objects.c"),
+              externs + "int main(void) { printf(\"%d\\n\", 0" + assembled + "); return 0; }\n");
+    std::string nasmObjects;
+    for (const auto& name : names) {
+        nasmObjects += " " + dir.file(name.first) + ".nasm.o";
+    }
+    for (const std::string& objects : {nasmObjects, gasObjects}) {
+        ASSERT_EQ(shell("gcc -Wall -Werror -Wl,--fatal-warnings -o " + dir.file("objects") + " " +
+                        dir.file("objects.c") + objects),
+                  0);
+        ASSERT_EQ(shell(dir.file("objects") + " > " + dir.file("sum")), 0);
+        EXPECT_EQ(readFile(dir.file("sum")), std::to_string(expected) + "\n");
+    }
 }
 
 // The numbers of DATA lines as a BASIC interpreter reads them: each line
@@ -194,8 +343,8 @@ TEST(CodeExport, NamesBecomeCIdentifiers) {
         ScratchDir dir;
         writeFile(dir.file(file), savedFile(Cells(400, 0)));
         ASSERT_EQ(runTool({"convert", dir.file(file), dir.file("out.asm")}).status, 0);
-        EXPECT_EQ(readFile(dir.file("out.asm")).substr(0, std::string(identifier).size() + 2),
-                  std::string(identifier) + ":\n");
+        EXPECT_NE(readFile(dir.file("out.asm")).find("\n" + std::string(identifier) + ":\n"),
+                  std::string::npos);
     }
 }
 

@@ -170,6 +170,9 @@ TEST(Usage, MistakesOnTheCommandLineDoNothingAndSayWhy) {
         {{"convert", "--name", "2x", p, dir.file("out.c")},
          "--name takes a C identifier (letters, digits and _, not a digit first, no keyword), "
          "not 2x"},
+        {{"convert", "--name", "eax", p, dir.file("out.s")},
+         "--name eax is a word that C, C++ or NASM keeps for itself; give another, such as eax_"},
+        {{"palette", "--name", "vga", dir.file("vga.gpl")}, "--name goes with asm and gas output"},
         {{"convert", "--line", "65530", p, dir.file("out.bas")},
          "--line takes 0 or a line number up to 65529, not 65530"},
         {{"convert", "--line", "65000", "--step", "100", p, dir.file("out.bas")},
@@ -179,7 +182,7 @@ TEST(Usage, MistakesOnTheCommandLineDoNothingAndSayWhy) {
         {{"check", "--fast", p}, "unknown option --fast"},
         {{"palette", dir.file("vga.txt")},
          "cannot tell the palette format of " + dir.file("vga.txt") +
-             " from its name (.gpl .pal .hex .act .bin); give --to"},
+             " from its name (.gpl .pal .hex .act .bin .asm .inc .s); give --to"},
         {{"sheet", p}, "-o SHEET.png names the sheet"},
         {{"sheet", "--columns", "0", "-o", out, p}, "--columns takes a whole number from 1, not 0"},
         {{"slice", out, out}, "give one SHEET.png"},
