@@ -39,9 +39,16 @@ int runWindow(const host::CommandLine& line, const std::optional<std::string>& s
 int run(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     if (argc >= 2 && picture_tools::isToolName(argv[1])) {
-        // The picture tools: no host, no display.
-        return picture_tools::runTool(std::vector<std::string>(argv + 1, argv + argc), std::cout,
-                                      std::cerr);
+        // The picture tools: no host, no display. Out of memory, they fail
+        // as they fail for any other reason, with nothing on standard
+        // output, which may be their data.
+        try {
+            return picture_tools::runTool(std::vector<std::string>(argv + 1, argv + argc),
+                                          std::cout, std::cerr);
+        } catch (const std::bad_alloc&) {
+            std::cerr << "zebo: out of memory\n" << std::flush;
+            return picture_tools::exitInputFailed;
+        }
     }
     const host::CommandLine line =
         host::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -57,6 +64,9 @@ int run(int argc, char** argv) {
         return host::play::exitUsage;
     case host::CommandLine::Action::rescued:
         return host::listRescuedPictures(std::cout, std::cerr);
+    case host::CommandLine::Action::rescuedHelp:
+        std::cout << host::rescuedHelpText();
+        return 0;
     case host::CommandLine::Action::play:
     case host::CommandLine::Action::window:
         break;

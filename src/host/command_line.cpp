@@ -69,9 +69,28 @@ std::string usageText() {
            std::string(picture_tools::toolsSummary());
 }
 
+std::string rescuedHelpText() {
+    return "Usage: zebo rescued\n"
+           "\n"
+           "Lists the pictures that ZEBO kept because they would have been lost (an\n"
+           "unsaved picture at a break, a quit, a new picture or an open, or left by a run\n"
+           "that was killed), newest first, one a line: when, how it left, and the file.\n"
+           "zebo --recover opens the newest; zebo FILE opens any of them.\n"
+           "\n"
+           "Exit status: 0 when listed (none is no error); 1 when there is no place for\n"
+           "the rescued pictures; 2 for a usage error.\n";
+}
+
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
     if (!arguments.empty() && arguments[0] == "rescued") {
+        // Like every subcommand, it answers --help whatever else is given.
+        for (std::size_t i = 1; i < arguments.size() && arguments[i] != "--"; ++i) {
+            if (arguments[i] == "--help" || arguments[i] == "-h") {
+                line.action = CommandLine::Action::rescuedHelp;
+                return line;
+            }
+        }
         if (arguments.size() > 1) {
             return usageError("rescued takes no arguments");
         }

@@ -10,7 +10,7 @@
 namespace host {
 
 struct CommandLine {
-    enum class Action { window, play, rescued, help, version, usageError };
+    enum class Action { window, play, rescued, rescuedHelp, help, version, usageError };
     Action action = Action::window;
     // --play SCRIPT [--snap FILE]
     std::string script;
@@ -27,7 +27,8 @@ struct CommandLine {
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
-// The text of --help.
+// The text of --help, and of zebo rescued --help.
 std::string usageText();
+std::string rescuedHelpText();
 
 }  // namespace host

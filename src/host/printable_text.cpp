@@ -23,13 +23,8 @@ std::size_t printableCharacter(std::string_view text) {
     return control ? 0 : end;
 }
 
-}  // namespace
-
-std::string printableText(std::string_view text, std::uint64_t wholeLength) {
-    wholeLength = std::max<std::uint64_t>(wholeLength, text.size());
-    const bool shortened = wholeLength > printableLimit;
-    // A shortened text shows a little less, so that the note fits the room.
-    const std::size_t shown = shortened ? printableLimit - 12 : text.size();
+// The first shown bytes of text, escaped, never a character cut in half.
+std::string escaped(std::string_view text, std::size_t shown) {
     std::string out;
     std::size_t at = 0;
     while (at < std::min(shown, text.size())) {
@@ -49,6 +44,20 @@ std::string printableText(std::string_view text, std::uint64_t wholeLength) {
         out.append(text.substr(at, length));
         at += length;
     }
+    return out;
+}
+
+}  // namespace
+
+std::string printableName(std::string_view name) {
+    return escaped(name, name.size());
+}
+
+std::string printableText(std::string_view text, std::uint64_t wholeLength) {
+    wholeLength = std::max<std::uint64_t>(wholeLength, text.size());
+    const bool shortened = wholeLength > printableLimit;
+    // A shortened text shows a little less, so that the note fits the room.
+    std::string out = escaped(text, shortened ? printableLimit - 12 : text.size());
     if (shortened) {
         out += "... (" + std::to_string(wholeLength) + " bytes)";
     }

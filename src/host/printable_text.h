@@ -21,4 +21,8 @@ inline constexpr std::size_t printableLimit = 60;
 // whole text when only its start is given.
 std::string printableText(std::string_view text, std::uint64_t wholeLength = 0);
 
+// A file name as a message shows it: escaped as above but never
+// shortened, since the name is what the user has to find.
+std::string printableName(std::string_view name);
+
 }  // namespace host

@@ -43,15 +43,18 @@ Outcome convertOne(const ConversionJob& job, const ConvertSettings& settings,
     try {
         loaded = loadPicture(job.input, settings.colours, interrupts);
     } catch (const ToolError& error) {
-        outcome.messages = "zebo: " + job.input + ": " + error.what() + "\n";
+        outcome.messages = fileMessage(job.input, error.what());
         outcome.failed = true;
         return outcome;
     }
-    outcome.messages = approximationNote(job.input, loaded.approximation, settings.colours.metric);
+    if (!settings.quiet) {
+        outcome.messages = loaded.warnings + approximationNote(job.input, loaded.approximation,
+                                                               settings.colours.metric);
+    }
     try {
         storePicture(loaded.picture, job.format, job.output, job.input, settings, interrupts);
     } catch (const ToolError& error) {
-        outcome.messages += "zebo: " + job.output + ": " + error.what() + "\n";
+        outcome.messages += fileMessage(job.output, error.what());
         outcome.failed = true;
     }
     return outcome;
@@ -81,7 +84,7 @@ bool runConversions(const std::vector<ConversionJob>& jobs, const ConvertSetting
                 stop = true;
                 break;
             } catch (const std::bad_alloc&) {
-                outcome.messages = "zebo: " + jobs[i].input + ": out of memory\n";
+                outcome.messages = fileMessage(jobs[i].input, "out of memory");
                 outcome.failed = true;
             }
             outcome.done = true;

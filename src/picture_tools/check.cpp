@@ -61,21 +61,38 @@ BareLineFeeds findBareLineFeeds(int fd, host::InterruptSource& interrupts) {
     }
 }
 
-// The name as a shell word, for a command the user may copy.
+// The name as a shell word, for a command the user may copy: as it is when
+// plain, in single quotes when it holds nothing that a terminal acts on,
+// else in $'...' with those bytes escaped, as bash and other shells read it.
 std::string shellWord(const std::string& name) {
-    bool plain = !name.empty();
+    bool plain = !name.empty() && name.front() != '-';
     for (char c : name) {
         plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                           (c >= '0' && c <= '9') || c == '.' || c == '/' || c == '_' || c == '-');
     }
-    if (plain && name.front() != '-') {
+    if (plain) {
         return name;
     }
-    std::string quoted = "'";
-    for (char c : name) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    if (shownName(name) == name) {
+        std::string quoted = "'";
+        for (char c : name) {
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        }
+        return quoted + "'";
     }
-    return quoted + "'";
+    // Every backslash that shownName gives begins an escape once the name's
+    // own backslashes and quotes are taken out of it.
+    std::string quoted = "$'";
+    std::string run;
+    for (const char c : name) {
+        if (c == '\\' || c == '\'') {
+            quoted += shownName(run) + '\\' + c;
+            run.clear();
+        } else {
+            run += c;
+        }
+    }
+    return quoted + shownName(run) + "'";
 }
 
 std::string numberText(float value) {
@@ -88,56 +105,65 @@ std::string numberText(float value) {
 
 }  // namespace
 
-bool checkPicture(const std::string& name, bool strict, std::ostream& out,
-                  host::InterruptSource& interrupts) {
-    int warnings = 0;
-    InputFile input;
-    try {
-        input = openInput(name, interrupts);
-    } catch (const ToolError& error) {
-        out << name << ": " << error.what() << '\n';
-        return false;
-    }
-    const PictureFileRead read = readPictureFile(input.path, interrupts);
-    const std::string prefix = name + ": warning: ";
+std::vector<std::string> pictureWarnings(const PictureFileRead& read, int fd,
+                                         const std::string& name,
+                                         host::InterruptSource& interrupts) {
+    std::vector<std::string> warnings;
     for (int cell = 0; cell < read.itemsRead; ++cell) {
         const float value = read.picture.values[cell];
         const int colour = read.picture.colours[cell];
         if (value != std::nearbyint(value)) {
-            out << prefix << itemPlace(cell + 1) << ": " << numberText(value) << " shows as colour "
-                << colour << '\n';
-            ++warnings;
+            warnings.push_back(itemPlace(cell + 1) + ": " + numberText(value) +
+                               " shows as colour " + std::to_string(colour));
         }
         if (colour > lastPaintable) {
-            out << prefix << itemPlace(cell + 1) << ": colour " << colour
-                << " cannot be picked with Enter, which takes 1 to 247\n";
-            ++warnings;
+            warnings.push_back(itemPlace(cell + 1) + ": colour " + std::to_string(colour) +
+                               " cannot be picked with Enter, which takes 1 to 247");
         }
     }
-    if (read.opened) {
-        const BareLineFeeds bare = findBareLineFeeds(input.opened.get(), interrupts);
+    if (read.opened && fd >= 0) {
+        const BareLineFeeds bare = findBareLineFeeds(fd, interrupts);
         if (bare.count > 0) {
-            out << prefix << bare.count << (bare.count == 1 ? " line end is" : " line ends are")
-                << " a bare line feed (the first ends line " << bare.firstLine
-                << "); a line feed without a carriage return does not end an item, and after a "
-                   "blank the editor reads it as an item of its own, a 0, so the values after it "
-                   "open shifted with no error; "
-                   "mend it with unix2dos or sed -i 's/\\r*$/\\r/' "
-                << shellWord(name) << '\n';
-            ++warnings;
+            warnings.push_back(
+                std::to_string(bare.count) + (bare.count == 1 ? " line end is" : " line ends are") +
+                " a bare line feed (the first ends line " + std::to_string(bare.firstLine) +
+                "); a line feed without a carriage return does not end an item, and after a "
+                "blank the editor reads it as an item of its own, a 0, so the values after it "
+                "open shifted with no error; "
+                "mend it with unix2dos or sed -i 's/\\r*$/\\r/' " +
+                shellWord(name));
         }
+    }
+    return warnings;
+}
+
+bool checkPicture(const std::string& name, bool strict, std::ostream& out,
+                  host::InterruptSource& interrupts) {
+    const std::string shown = shownName(name);
+    InputFile input;
+    try {
+        input = openInput(name, interrupts);
+    } catch (const ToolError& error) {
+        out << shown << ": " << shownName(error.what()) << '\n';
+        return false;
+    }
+    const PictureFileRead read = readPictureFile(input.path, interrupts);
+    const std::vector<std::string> warnings =
+        pictureWarnings(read, input.opened.valid() ? input.opened.get() : -1, name, interrupts);
+    for (const std::string& warning : warnings) {
+        out << shown << ": warning: " << warning << '\n';
     }
     if (!read.ok()) {
-        out << name << ": " << (read.opened ? itemPlace(read.itemsRead + 1) + ": " : "")
+        out << shown << ": " << (read.opened ? itemPlace(read.itemsRead + 1) + ": " : "")
             << read.failure << '\n';
         return false;
     }
-    if (strict && warnings > 0) {
-        out << name << ": " << warnings << (warnings == 1 ? " warning" : " warnings")
+    if (strict && !warnings.empty()) {
+        out << shown << ": " << warnings.size() << (warnings.size() == 1 ? " warning" : " warnings")
             << " (--strict)\n";
         return false;
     }
-    out << name << ": ok\n";
+    out << shown << ": ok\n";
     return true;
 }
 

@@ -8,8 +8,20 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace picture_tools {
+
+struct PictureFileRead;
+
+// What would surprise a user who opens the picture file that read came
+// from, one text a warning ("item K (row R, column C): 2.5 shows as colour
+// 2"), for the items read. fd is the file as it was opened (or -1), in
+// which bare line feeds are looked for; name gives the command that mends
+// them.
+std::vector<std::string> pictureWarnings(const PictureFileRead& read, int fd,
+                                         const std::string& name,
+                                         host::InterruptSource& interrupts);
 
 // Checks one file, writing its lines to out: the warnings, then
 // "NAME: ok" or "NAME: item K (row R, column C): MESSAGE" (or, when the

@@ -2,6 +2,7 @@
 #include "picture_tools/convert.h"
 
 #include "console/files/file_system.h"
+#include "picture_tools/check.h"
 #include "picture_tools/code_export.h"
 #include "picture_tools/input_file.h"
 #include "picture_tools/output_file.h"
@@ -93,6 +94,10 @@ LoadedPicture loadPicture(const std::string& name, const ColourChoice& colours,
                                         : read.failure);
         }
         loaded.picture = read.picture;
+        for (const std::string& warning : pictureWarnings(
+                 read, input.opened.valid() ? input.opened.get() : -1, name, interrupts)) {
+            loaded.warnings += fileMessage(name, "warning: " + warning);
+        }
         break;
     }
     }
@@ -116,9 +121,10 @@ std::string approximationNote(const std::string& name, const Approximation& appr
     }
     char distance[32];
     std::snprintf(distance, sizeof distance, "%.4g", approximation.largestDistance);
-    return "zebo: " + name + ": approximated " + std::to_string(approximation.approximated) +
-           " of " + std::to_string(approximation.pixels) + " pixels by " +
-           std::string(metricName(metric)) + " distance, the largest " + distance + "\n";
+    return "zebo: " + shownName(name) + ": approximated " +
+           std::to_string(approximation.approximated) + " of " +
+           std::to_string(approximation.pixels) + " pixels by " + std::string(metricName(metric)) +
+           " distance, the largest " + distance + "\n";
 }
 
 }  // namespace picture_tools

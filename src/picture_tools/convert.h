@@ -21,12 +21,16 @@ struct ConvertSettings {
     int firstLine = 1000;      // BASIC: 0 leaves the line numbers out
     int step = 10;
     bool durable = true;  // sync each output before it counts as written
+    bool quiet = false;   // no warnings and no notes of approximated colours
 };
 
 // A picture read from an input, and what reading it by colour did.
 struct LoadedPicture {
     Picture picture;
     Approximation approximation;
+    // What check would warn of in a picture file, as lines for standard
+    // error ("zebo: NAME: warning: ..."); empty for other inputs.
+    std::string warnings;
 };
 
 // Reads the input named name ("-": standard input). Throws ToolError with

@@ -88,7 +88,8 @@ int convertCommand(const std::vector<std::string>& arguments, std::ostream& out,
                                                                      {"--name", true},
                                                                      {"--palette", false},
                                                                      {"--line", true},
-                                                                     {"--step", true}}));
+                                                                     {"--step", true},
+                                                                     {"--quiet", false}}));
     if (options.help) {
         out << convertHelp();
         return exitDone;
@@ -137,15 +138,11 @@ int convertCommand(const std::vector<std::string>& arguments, std::ostream& out,
             throw UsageError{"cannot tell the format of " + names[1] +
                              " from its name; give --to FORMAT"};
         }
-        if (to && named && *named != *to) {
-            throw UsageError{names[1] + " is named as " + std::string(formatName(*named)) +
-                             " but --to says " + std::string(formatName(*to)) +
-                             "; to convert several inputs, give -o DIR"};
-        }
         jobs.push_back({names[0], names[1], to ? *to : *named});
     }
     checkFormatOptions(options, jobs.front().format);
     ConvertSettings settings = convertSettings(options);
+    settings.quiet = options.has("--quiet");
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;
     for (const ConversionJob& job : jobs) {
@@ -154,17 +151,26 @@ int convertCommand(const std::vector<std::string>& arguments, std::ostream& out,
     }
     checkOutputs(inputs, outputs);
     if (batch) {
-        // Each output is still whole or not there; a batch leaves making
-        // them durable to the file system's own time.
+        // Each output is whole or not there; they are made durable all at
+        // once at the end, which costs a batch of thousands one sync.
         settings.durable = false;
         try {
             makeDirectory(directory);
         } catch (const ToolError& error) {
-            err << "zebo: " << directory << ": " << error.what() << '\n';
+            err << fileMessage(directory, error.what());
             return exitInputFailed;
         }
     }
-    return runConversions(jobs, settings, err, interrupts) ? exitDone : exitInputFailed;
+    const bool allDone = runConversions(jobs, settings, err, interrupts);
+    if (batch) {
+        try {
+            syncOutputs(directory);
+        } catch (const ToolError& error) {
+            err << fileMessage(directory, error.what());
+            return exitInputFailed;
+        }
+    }
+    return allDone ? exitDone : exitInputFailed;
 }
 
 }  // namespace picture_tools

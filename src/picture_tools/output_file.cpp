@@ -9,6 +9,7 @@
 #include "console/run/run_control.h"
 #include "picture_tools/picture.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +89,16 @@ void writeOutput(const std::string& path, std::string_view bytes, bool durable,
         return;
     }
     writeThroughChannel(path, bytes, durable, interrupts);
+}
+
+void syncOutputs(const std::string& directory) {
+    fs::Descriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) {
+        fail("cannot sync the outputs", errno);
+    }
+    if (::syncfs(folder.get()) != 0) {
+        fail("cannot sync the outputs", errno);
+    }
 }
 
 std::string FileIdentities::of(const std::string& path) {

@@ -28,6 +28,11 @@ void writeOutput(const std::string& path, std::string_view bytes, bool durable,
 // Throws ToolError or Interrupted.
 void writeAll(int fd, std::string_view bytes, host::InterruptSource& interrupts);
 
+// Puts everything written to the file system that holds directory on
+// disk: the files of a batch and the directory entries that name them, in
+// one sync at the end instead of one for each file. Throws ToolError.
+void syncOutputs(const std::string& directory);
+
 // What paths name, for telling whether two paths are the same file: the
 // device and inode of a file that exists (through links, and for hard
 // links), else the absolute path with "." and ".." and links resolved. The

@@ -2,6 +2,7 @@
 #include "picture_tools/picture.h"
 
 #include "console/run/run_control.h"
+#include "host/printable_text.h"
 
 namespace picture_tools {
 
@@ -12,6 +13,14 @@ Picture pictureOfColours(const Colours& colours) {
         picture.values[cell] = colours[cell];
     }
     return picture;
+}
+
+std::string shownName(const std::string& name) {
+    return host::printableName(name);
+}
+
+std::string fileMessage(const std::string& name, const std::string& text) {
+    return "zebo: " + shownName(name) + ": " + host::printableName(text) + "\n";
 }
 
 const console::RunEnd& failureOnly(const console::RunEnd& end) {

@@ -38,6 +38,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A file name as the tools' messages show it: control bytes escaped (\x1b),
+// so that a name cannot reprogram the terminal it is shown on.
+std::string shownName(const std::string& name);
+// One line of a message about a file: "zebo: NAME: TEXT\n", both escaped.
+std::string fileMessage(const std::string& name, const std::string& text);
+
 // The user asked the tools to stop (Ctrl+C, SIGTERM, SIGHUP): unwinds the
 // work in hand, which removes what it had half written.
 struct Interrupted {};

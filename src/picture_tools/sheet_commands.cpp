@@ -20,7 +20,8 @@ int sheetCommand(const std::vector<std::string>& arguments, std::ostream& out, s
                                                                      {"--columns", true},
                                                                      {"--scale", true},
                                                                      {"--transparent", false},
-                                                                     {"--data", true}}));
+                                                                     {"--data", true},
+                                                                     {"--quiet", false}}));
     if (options.help) {
         out << sheetHelp();
         return exitDone;
@@ -36,6 +37,7 @@ int sheetCommand(const std::vector<std::string>& arguments, std::ostream& out, s
     }
     const ColourChoice choice = colourChoice(options);
     const int scale = scaleOption(options);
+    const bool quiet = options.has("--quiet");
     int columns = 0;
     if (options.has("--columns")) {
         const std::optional<long> given =
@@ -68,15 +70,18 @@ int sheetCommand(const std::vector<std::string>& arguments, std::ostream& out, s
     for (const std::string& name : options.names) {
         try {
             LoadedPicture loaded = loadPicture(name, choice, interrupts);
-            err << approximationNote(name, loaded.approximation, choice.metric);
+            if (!quiet) {
+                err << loaded.warnings
+                    << approximationNote(name, loaded.approximation, choice.metric);
+            }
             pictures.push_back(loaded.picture.colours);
         } catch (const ToolError& error) {
-            err << "zebo: " << name << ": " << error.what() << '\n';
+            err << fileMessage(name, error.what());
             failed = true;
         }
     }
     if (failed) {
-        err << "zebo: " << output << ": not written, since a picture failed\n";
+        err << fileMessage(output, "not written, since a picture failed");
         return exitInputFailed;
     }
     std::string written = output;
@@ -88,7 +93,7 @@ int sheetCommand(const std::vector<std::string>& arguments, std::ostream& out, s
             writeOutput(data, sheetData(options.names, layout), true, interrupts);
         }
     } catch (const ToolError& error) {
-        err << "zebo: " << written << ": " << error.what() << '\n';
+        err << fileMessage(written, error.what());
         return exitInputFailed;
     }
     return exitDone;
@@ -97,7 +102,7 @@ int sheetCommand(const std::vector<std::string>& arguments, std::ostream& out, s
 int sliceCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                  SignalInterrupts& interrupts) {
     const ParsedOptions options =
-        parseOptions(arguments, withMatch({{"-o", true}, {"--scale", true}}));
+        parseOptions(arguments, withMatch({{"-o", true}, {"--scale", true}, {"--quiet", false}}));
     if (options.help) {
         out << sliceHelp();
         return exitDone;
@@ -126,9 +131,11 @@ int sliceCommand(const std::vector<std::string>& arguments, std::ostream& out, s
         }
         Approximation approximation;
         pictures = readPngSheet(input.path, scale, choice, interrupts, approximation);
-        err << approximationNote(sheetName, approximation, choice.metric);
+        if (!options.has("--quiet")) {
+            err << approximationNote(sheetName, approximation, choice.metric);
+        }
     } catch (const ToolError& error) {
-        err << "zebo: " << sheetName << ": " << error.what() << '\n';
+        err << fileMessage(sheetName, error.what());
         return exitInputFailed;
     }
     std::vector<std::string> outputs;
@@ -139,7 +146,7 @@ int sliceCommand(const std::vector<std::string>& arguments, std::ostream& out, s
     try {
         makeDirectory(directory);
     } catch (const ToolError& error) {
-        err << "zebo: " << directory << ": " << error.what() << '\n';
+        err << fileMessage(directory, error.what());
         return exitInputFailed;
     }
     bool allWritten = true;
@@ -147,9 +154,15 @@ int sliceCommand(const std::vector<std::string>& arguments, std::ostream& out, s
         try {
             writePictureFile(outputs[i], pictureOfColours(pictures[i]), false, interrupts);
         } catch (const ToolError& error) {
-            err << "zebo: " << outputs[i] << ": " << error.what() << '\n';
+            err << fileMessage(outputs[i], error.what());
             allWritten = false;
         }
+    }
+    try {
+        syncOutputs(directory);
+    } catch (const ToolError& error) {
+        err << fileMessage(directory, error.what());
+        return exitInputFailed;
     }
     return allWritten ? exitDone : exitInputFailed;
 }

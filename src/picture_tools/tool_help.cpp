@@ -10,8 +10,8 @@ std::string_view convertHelp() {
 Converts a picture to another format. An input is a picture file (read as
 the editor opens it), a PNG (20 x 20, or 20N x 20N made of N x N blocks, as
 an enlarged export is), or 400 raw bytes in a file named .raw or .bin; - is
-standard input. The output's format is --to, or else OUTPUT's extension; -
-is standard output. With -o, or with --to and other than two names, every
+standard input. The output's format is --to, whatever OUTPUT's name, or else
+OUTPUT's extension; - is standard output. With -o, or with --to and other than two names, every
 name is an input, and each goes to DIR/NAME.EXT (NAME: the input's name
 without its extension).
 
@@ -42,6 +42,10 @@ Options:
   --match METRIC    PNG input: the nearest palette colour by oklab (default),
                     lab (CIE delta E 1976) or rgb, for a colour not in the palette
   --exact           PNG input: fail instead of approximating a colour
+  --quiet           no warnings and no notes of approximated colours
+
+A picture file that would surprise in the editor (what zebo check warns of)
+is converted, and the warnings are said on standard error.
 
 Exit status: 0 when everything was converted; 1 when an input failed (the
 others are still converted, and the failed one leaves no output); 2 for a
@@ -103,6 +107,7 @@ Options:
                     {"filename":...,"frame":{"x":..,"y":..,"w":..,"h":..}}
   --match METRIC    PNG input: oklab (default), lab or rgb
   --exact           PNG input: fail instead of approximating a colour
+  --quiet           no warnings and no notes of approximated colours
 
 Exit status: 0 when the sheet was written; 1 when a picture failed (no sheet
 is written then); 2 for a usage error.
@@ -121,6 +126,7 @@ Options:
   --scale N         each cell is N x N pixels, 1 to 64 (default 1)
   --match METRIC    oklab (default), lab or rgb, for a colour not in the palette
   --exact           fail instead of approximating a colour
+  --quiet           no note of approximated colours
 
 Exit status: 0 when every picture was written; 1 when the sheet could not be
 read (no picture file is written then) or a picture file could not be

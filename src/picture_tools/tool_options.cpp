@@ -11,6 +11,20 @@ std::string ParsedOptions::value(std::string_view option) const {
     return found == values.end() ? std::string() : found->second;
 }
 
+namespace {
+
+// --help answers whatever stands before it: after a mistake the rest is
+// still looked through for it, up to "--".
+ParsedOptions& withHelpAfterError(ParsedOptions& parsed, const std::vector<std::string>& arguments,
+                                  std::size_t from) {
+    for (std::size_t i = from; i < arguments.size() && arguments[i] != "--"; ++i) {
+        parsed.help = parsed.help || arguments[i] == "--help" || arguments[i] == "-h";
+    }
+    return parsed;
+}
+
+}  // namespace
+
 ParsedOptions parseOptions(const std::vector<std::string>& arguments,
                            std::span<const OptionSpec> specs) {
     ParsedOptions parsed;
@@ -35,12 +49,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments,
                                        [&](const OptionSpec& s) { return s.name == name; });
         if (spec == specs.end()) {
             parsed.error = "unknown option " + name;
-            return parsed;
+            return withHelpAfterError(parsed, arguments, i + 1);
         }
         if (!spec->takesValue) {
             if (equals != std::string::npos) {
                 parsed.error = name + " takes no value";
-                return parsed;
+                return withHelpAfterError(parsed, arguments, i + 1);
             }
             parsed.values[name] = "";
             continue;

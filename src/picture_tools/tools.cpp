@@ -15,6 +15,10 @@
 #include "picture_tools/tool_help.h"
 #include "picture_tools/tool_options.h"
 
+#include "host/printable_text.h"
+
+#include <new>
+
 namespace picture_tools {
 
 namespace {
@@ -82,7 +86,7 @@ int palette(const std::vector<std::string>& arguments, std::ostream& out, std::o
     try {
         writeOutput(output, paletteFile(*format, label), true, interrupts);
     } catch (const ToolError& error) {
-        err << "zebo: " << output << ": " << error.what() << '\n';
+        err << fileMessage(output, error.what());
         return exitInputFailed;
     }
     return exitDone;
@@ -129,10 +133,15 @@ int runTool(const std::vector<std::string>& arguments, std::ostream& out, std::o
         }
         status = tool->run(rest, out, err, interrupts);
     } catch (const UsageError& usage) {
-        err << "zebo: " << usage.message << "\nTry 'zebo " << command << " --help'.\n";
+        err << "zebo: " << host::printableName(usage.message) << "\nTry 'zebo "
+            << host::printableName(command) << " --help'.\n";
         status = exitUsage;
     } catch (const Interrupted&) {
         err << "zebo: interrupted\n";
+        status = exitInputFailed;
+    } catch (const std::bad_alloc&) {
+        // Whatever was being written was not finished, and so is not there.
+        err << "zebo: out of memory\n";
         status = exitInputFailed;
     }
     out.flush();

@@ -158,9 +158,6 @@ TEST(Usage, MistakesOnTheCommandLineDoNothingAndSayWhy) {
         {{"convert", p}, "give INPUT OUTPUT, or --to FORMAT and the inputs"},
         {{"convert", p, dir.file("out.gif")},
          "cannot tell the format of " + dir.file("out.gif") + " from its name; give --to FORMAT"},
-        {{"convert", "--to", "png", p, dir.file("q.txt")},
-         dir.file("q.txt") +
-             " is named as picture but --to says png; to convert several inputs, give -o DIR"},
         {{"convert", "-o", dir.file("d"), p}, "-o DIR goes with --to FORMAT"},
         {{"convert", "--to", "png", "-o", dir.file("d"), "-"},
          "- (standard input) has no name for its output; convert it alone: zebo convert --to "
