@@ -137,24 +137,25 @@ reset_target() {
 
 run_zebo() {  # run_zebo STRACE-OPTIONS...
     strace -f -o /dev/null ${user:+-u $user} "$@" "$zebo" --play "$work/save.keys" \
-        >/dev/null 2>"$work/err"
+        >"$work/out" 2>"$work/err"
 }
 
-# The points: every system call from the first that names the folder to
-# the end, as (name, how many of that name up to it), from a trace of a
-# whole save.
+# The points: every system call from the first that names the folder (by
+# its path, or the test's own folder as one part of a path walked part by
+# part) to the end, as (name, how many of that name up to it), from a trace
+# of a whole save.
 points() {
     reset_target
     strace -f -o "$work/trace" ${user:+-u $user} "$zebo" --play "$work/save.keys" \
         >/dev/null 2>&1
-    awk -v folder="$folder" '
+    awk -v folder="$folder" -v part="$(basename "$work")" '
         /^[0-9]+ +\+\+\+|^[0-9]+ +---/ { next }
         {
             call = $2
             sub(/\(.*/, "", call)
             if (call == "" || call ~ /^</) { next }
             seen[call]++
-            if (index($0, "\"" folder) > 0) { started = 1 }
+            if (index($0, "\"" folder) > 0 || index($0, "\"" part "\"") > 0) { started = 1 }
             if (started) { print call, seen[call] }
         }' "$work/trace"
 }

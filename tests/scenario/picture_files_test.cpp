@@ -12,6 +12,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -555,6 +556,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedSaveCase{"ADirectory", "folder", "Path/File access error"},
                       RefusedSaveCase{"AMissingDirectory", "nowhere/p.txt", "Path not found"}),
     [](const auto& info) { return info.param.name; });
+
+// In a folder that anyone may write, a link that another user planted is
+// not followed: the save is refused, the file it points at stays as it
+// was, and the unsaved picture is rescued.
+TEST(PictureFiles, ASaveThroughAnotherUsersLinkInASharedFolderIsRefused) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "another user's link needs root";
+    }
+    ScratchDir dir;
+    const fs::path shared = dir.path() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all);
+    writeFile(dir.file("victim.txt"), "precious");
+    fs::create_symlink(dir.file("victim.txt"), shared / "p.txt");
+    constexpr uid_t nobody = 65534;
+    ASSERT_EQ(::lchown((shared / "p.txt").c_str(), nobody, nobody), 0);
+    const PlayResult run = play("Space " + saveKeys((shared / "p.txt").string()), dir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(isReport(run.out, "Path/File access error"));
+    EXPECT_EQ(readFile(dir.file("victim.txt")), "precious");
+    EXPECT_TRUE(fs::is_symlink(shared / "p.txt"));
+    EXPECT_EQ(filesIn(shared).size(), 1u);
+    EXPECT_EQ(rescueFiles(dir).size(), 1u);
+}
 
 // A file-size limit makes the disk "full" for this process: a write that
 // passes it stores fewer bytes than asked.

@@ -586,6 +586,90 @@ TEST_F(FileChannel, AnotherUsersLinkInAStickyFolderIsNotFollowed) {
     EXPECT_TRUE(std::filesystem::is_symlink(path("shared/pic")));
 }
 
+// A save through a link in a folder that others may write: followed only
+// when the link is the saver's own or the folder owner's, whether the link
+// is the file's last part or a folder on the way.
+struct SharedFolderLinkCase {
+    const char* name;
+    mode_t folderMode;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    bool linkIsAFolder;  // shared/dir -> real, saved as shared/dir/pic
+    bool followed;
+};
+
+TEST_F(FileChannel, LinksInFoldersThatOthersMayWriteAreFollowedOnlyFromTrustedOwners) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "links of other users need root";
+    }
+    constexpr uid_t third = 4321;  // a user who is neither the saver nor nobody
+    const SharedFolderLinkCase cases[] = {
+        {"another user's link, world-writable folder", 0777, 0, nobodyId, false, false},
+        {"another user's link, group-writable folder", 0770, 0, nobodyId, false, false},
+        {"another user's link to a folder on the way", 0777, 0, nobodyId, true, false},
+        {"another user's link, world-writable folder of a third", 0777, third, nobodyId, false,
+         false},
+        {"the folder owner's link", 0777, nobodyId, nobodyId, false, true},
+        {"the folder owner's link to a folder on the way", 0777, nobodyId, nobodyId, true, true},
+        {"one's own link", 0777, third, 0, false, true},
+        {"another user's link, folder only its owner writes", 0755, 0, nobodyId, false, true},
+    };
+    for (const SharedFolderLinkCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(path("shared"));
+        std::filesystem::remove_all(path("real"));
+        std::filesystem::create_directory(path("real"));
+        writeFile(path("real/pic"), "old");
+        std::filesystem::create_directory(path("shared"));
+        const std::string link = test.linkIsAFolder ? "shared/dir" : "shared/pic";
+        std::filesystem::create_symlink(test.linkIsAFolder ? path("real") : path("real/pic"),
+                                        path(link));
+        ASSERT_EQ(::lchown(path(link).c_str(), test.linkOwner, test.linkOwner), 0);
+        ASSERT_EQ(::chown(path("shared").c_str(), test.folderOwner, test.folderOwner), 0);
+        ASSERT_EQ(::chmod(path("shared").c_str(), test.folderMode), 0);
+        const std::string typed = path(test.linkIsAFolder ? "shared/dir/pic" : "shared/pic");
+        if (test.followed) {
+            saveZeroPicture(typed);
+            channel.closeFile();
+            EXPECT_EQ(readFile(path("real/pic")), zeroPicture);
+        } else {
+            expectFatal([&] { channel.openFile(typed, FileMode::writing); },
+                        "Path/File access error");
+            EXPECT_FALSE(channel.isOpen());
+            EXPECT_EQ(readFile(path("real/pic")), "old");
+        }
+        EXPECT_EQ(entries("real"), std::vector<std::string>{"pic"});
+        EXPECT_TRUE(std::filesystem::is_symlink(path(link)));
+    }
+}
+
+// The same rule for a user who is not root: in a world-writable folder of
+// a third user, root's link is not followed and the user's own is.
+TEST_F(FileChannel, AUsersSaveFollowsItsOwnLinkInASharedFolderButNoOneElses) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "links of other users need root";
+    }
+    constexpr uid_t third = 4321;
+    openToOthers();
+    std::filesystem::create_directory(path("real"));
+    writeFile(path("real/pic"), "old");
+    ASSERT_EQ(::chmod(path("real/pic").c_str(), 0666), 0);  // written in place by nobody
+    std::filesystem::create_directory(path("shared"));
+    std::filesystem::create_symlink(path("real/pic"), path("shared/roots"));
+    std::filesystem::create_symlink(path("real/pic"), path("shared/own"));
+    ASSERT_EQ(::lchown(path("shared/own").c_str(), nobodyId, nobodyId), 0);
+    ASSERT_EQ(::chown(path("shared").c_str(), third, third), 0);
+    ASSERT_EQ(::chmod(path("shared").c_str(), 0777), 0);
+    EXPECT_TRUE(asNobody([&] {
+        expectFatal([&] { channel.openFile(path("shared/roots"), FileMode::writing); },
+                    "Path/File access error");
+        EXPECT_EQ(readFile(path("real/pic")), "old");
+        saveZeroPicture(path("shared/own"));
+        channel.closeFile();
+        EXPECT_EQ(readFile(path("real/pic")), zeroPicture);
+    }));
+}
+
 // Removes a folder and everything in it, one level at a time through
 // descriptors, so that its depth does not matter.
 void removeTree(int parent, const std::string& name) {

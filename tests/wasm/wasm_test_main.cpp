@@ -38,6 +38,10 @@ constexpr const char* leftOut[] = {
     "SaveFaults/SaveBreaks.ABreakAtAnyStepLeavesTheOldFileOrTheNewWhole/UnwritableFolder",
     "SaveFaults/SaveBreaks.ABreakAtAnyStepLeavesTheOldFileOrTheNewWhole/StickyFolder",
     "RecoveryCopy.CopyOfAProgramThatDiedBecomesARecoveredRescueFile",
+    // No owners of links but the one user either.
+    "FileChannel.LinksInFoldersThatOthersMayWriteAreFollowedOnlyFromTrustedOwners",
+    "FileChannel.AUsersSaveFollowsItsOwnLinkInASharedFolderButNoOneElses",
+    "PictureFiles.ASaveThroughAnotherUsersLinkInASharedFolderIsRefused",
     // No hard links.
     "FileChannel.SaveOverAFileWithTwoNamesChangesBoth",
     "SaveFaults/SaveBreaks.ABreakAtAnyStepLeavesTheOldFileOrTheNewWhole/SecondName",

@@ -24,11 +24,13 @@ constexpr int linkLimit = 40;
 
 // A folder that may be searched but not listed still serves for the
 // lookups and the files of a save (O_PATH); it is then not synced or
-// looked through for stale temporaries.
-int openFolder(int base, const std::string& path) {
-    int fd = ::openat(base, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// looked through for stale temporaries. A link is never opened here: the
+// walk below decides on each one itself.
+int openFolder(int base, const char* name) {
+    const int noLinks = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(base, name, O_RDONLY | noLinks);
     if (fd < 0 && errno == EACCES) {
-        fd = ::openat(base, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        fd = ::openat(base, name, O_PATH | noLinks);
     }
     return fd;
 }
@@ -48,11 +50,99 @@ std::optional<std::string> readLink(int folder, const std::string& name, off_t s
     }
 }
 
-// The system's own rule for links in shared sticky folders.
+// The system follows links in a sticky folder that anyone may write only
+// when they are the user's own or the folder owner's (protected_symlinks).
+// A save keeps that rule in every folder that others may write, sticky or
+// not: a link planted there by someone else could send the save over any
+// file the user may write.
 bool mayFollow(const struct stat& folder, const struct stat& link) {
-    const mode_t shared = S_ISVTX | S_IWOTH;
-    return (folder.st_mode & shared) != shared || link.st_uid == ::geteuid() ||
-           link.st_uid == folder.st_uid;
+    const bool othersMayWrite = (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return !othersMayWrite || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+// A folder reached by a walk, or the run-time error that stopped it.
+struct FolderWalk {
+    Descriptor folder;
+    int error = 0;
+};
+
+// The link named in the folder, read once it may be followed.
+struct LinkText {
+    std::string text;
+    int error = 0;
+};
+
+LinkText followLink(int folder, const std::string& name, const struct stat& link, int& linksLeft) {
+    if (linksLeft-- == 0) {
+        return {{}, openForWritingError(ELOOP)};
+    }
+    struct stat folderInfo {};
+    if (::fstat(folder, &folderInfo) != 0) {
+        return {{}, openForWritingError(errno)};
+    }
+    if (!mayFollow(folderInfo, link)) {
+        return {{}, error::pathFileAccessError};
+    }
+    std::optional<std::string> to = readLink(folder, name, link.st_size);
+    if (!to) {
+        return {{}, openForWritingError(errno)};
+    }
+    if (to->empty()) {
+        return {{}, error::pathNotFound};
+    }
+    return {std::move(*to), 0};
+}
+
+// Where a link's text starts from: the root for an absolute one, else the
+// folder that holds the link.
+FolderWalk startOf(const std::string& path, Descriptor here) {
+    if (path.empty() || path.front() != '/') {
+        return {std::move(here), 0};
+    }
+    const int root = openFolder(AT_FDCWD, "/");
+    if (root < 0) {
+        return {{}, openForWritingError(errno)};
+    }
+    return {Descriptor(root), 0};
+}
+
+// Walks from the folder down the path, one part at a time, each link by
+// the rule above; ".." is the parent of the folder reached, as the system
+// takes it.
+FolderWalk walkFolders(Descriptor from, const std::string& path, int& linksLeft) {
+    FolderWalk walk = startOf(path, std::move(from));
+    std::size_t start = 0;
+    while (walk.error == 0 && start < path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        const std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        const int next = openFolder(walk.folder.get(), part.c_str());
+        if (next >= 0) {
+            walk.folder = Descriptor(next);
+            continue;
+        }
+        // Refused: a link (which a folder opened without following links
+        // cannot be), or what the refusal says.
+        const int refused = errno;
+        struct stat info {};
+        if ((refused != ELOOP && refused != ENOTDIR) ||
+            ::fstatat(walk.folder.get(), part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISLNK(info.st_mode)) {
+            return {{}, openForWritingError(refused)};
+        }
+        LinkText to = followLink(walk.folder.get(), part, info, linksLeft);
+        if (to.error != 0) {
+            return {{}, to.error};
+        }
+        walk = walkFolders(std::move(walk.folder), to.text, linksLeft);
+    }
+    return walk;
 }
 
 }  // namespace
@@ -65,16 +155,21 @@ SaveTarget findSaveTarget(const std::string& path) {
         return std::move(target);
     };
 
-    const int opened = openFolder(AT_FDCWD, parentDirectory(path));
-    if (opened < 0) {
+    int linksLeft = linkLimit;
+    const int here = openFolder(AT_FDCWD, ".");
+    if (here < 0) {
         return fail(openForWritingError(errno));
     }
-    target.folder = Descriptor(opened);
+    FolderWalk walk = walkFolders(Descriptor(here), parentDirectory(path), linksLeft);
+    if (walk.error != 0) {
+        return fail(walk.error);
+    }
+    target.folder = std::move(walk.folder);
     std::string name = lastPart(path);
     // A trailing "/" asks for a folder, which a save can never write.
     bool folderAsked = endsWithSlash(path);
 
-    for (int links = 0;; ++links) {
+    for (;;) {
         if (name.empty()) {
             name.push_back('/');
         }
@@ -88,34 +183,17 @@ SaveTarget findSaveTarget(const std::string& path) {
             return fail(openForWritingError(code));
         }
         if (S_ISLNK(info.st_mode)) {
-            if (links == linkLimit) {
-                return fail(openForWritingError(ELOOP));
+            LinkText to = followLink(target.folder.get(), name, info, linksLeft);
+            if (to.error != 0) {
+                return fail(to.error);
             }
-            struct stat folderInfo {};
-            if (::fstat(target.folder.get(), &folderInfo) != 0) {
-                return fail(openForWritingError(errno));
+            folderAsked = endsWithSlash(to.text);
+            walk = walkFolders(std::move(target.folder), parentDirectory(to.text), linksLeft);
+            if (walk.error != 0) {
+                return fail(walk.error);
             }
-            if (!mayFollow(folderInfo, info)) {
-                return fail(error::pathFileAccessError);
-            }
-            std::optional<std::string> to = readLink(target.folder.get(), name, info.st_size);
-            if (!to) {
-                return fail(openForWritingError(errno));
-            }
-            if (to->empty()) {
-                return fail(error::pathNotFound);
-            }
-            folderAsked = endsWithSlash(*to);
-            const std::string parent = parentDirectory(*to);
-            if (parent != ".") {
-                const int base = to->front() == '/' ? AT_FDCWD : target.folder.get();
-                const int next = openFolder(base, parent);
-                if (next < 0) {
-                    return fail(openForWritingError(errno));
-                }
-                target.folder = Descriptor(next);
-            }
-            name = lastPart(*to);
+            target.folder = std::move(walk.folder);
+            name = lastPart(to.text);
             continue;
         }
         if (S_ISDIR(info.st_mode)) {

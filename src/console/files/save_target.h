@@ -4,7 +4,9 @@
 // Links are followed here, one at a time relative to the folder that holds
 // each, so a link is written through (also one that points nowhere yet: its
 // target is created) and nothing needs the whole path at once, which may be
-// longer than the host allows a path to be when the folder lies deep.
+// longer than the host allows a path to be when the folder lies deep. The
+// folders on the way are walked the same way, so that every link of the
+// path, not only the last, meets the rule below.
 #pragma once
 
 #include "console/files/file_system.h"
@@ -24,10 +26,10 @@ struct SaveTarget {
 };
 
 // Follows the host path to the file that a save writes. A link in a folder
-// that anyone may write to and that has the sticky bit (like /tmp) is
-// followed only when it belongs to this user or to the folder's owner, as
-// the system itself follows links there: another user's link is refused
-// (75) rather than written through.
+// that others may write to (its group or everyone; sticky, like /tmp, or
+// not) is followed only when it belongs to this user or to the folder's
+// owner, as the system itself follows links in sticky folders: another
+// user's link is refused (75) rather than written through.
 SaveTarget findSaveTarget(const std::string& path);
 
 }  // namespace console::file_system
