@@ -9,7 +9,9 @@
 # nobody), over a file with a second name, on a file with an ACL, through a
 # symbolic link that points nowhere yet, and over a file mounted in place
 # where the machine lets the test mount one. A sync interrupted by a signal
-# is asked again, not a failed save.
+# is asked again, not a failed save; one interrupted every time is given up
+# (a failed save, the picture rescued), and a SIGTERM or SIGHUP that came
+# meanwhile ends the run.
 #
 # Usage: save_faults_test.sh ZEBO
 set -u
@@ -244,6 +246,44 @@ run_case() {  # run_case KIND
     run_zebo -e trace=fsync -e inject=fsync:error=EINTR:when=1
     cmp -s "$file" "$work/new.txt" || fail "$kind: an interrupted sync failed the save"
     grep -q 'error' "$work/err" && fail "$kind: an interrupted sync was reported: $(cat "$work/err")"
+    # A sync that a signal interrupts every time is given up after a few
+    # tries: the save fails with the channel's report, the picture is
+    # rescued, and a replaced file is as it was. (From the save's first
+    # sync on: the recovery copy's before it must go through.) The time-out
+    # only bounds a run that would otherwise never end.
+    local first_sync in_place=0
+    case $kind in unwritable | sticky | hardlink | mounted) in_place=1 ;; esac
+    first_sync=$(points | awk '$1 == "fsync" { print $2; exit }')
+    [[ -n $first_sync ]] || fail "$kind: the save syncs nothing"
+    for signal in none TERM HUP; do
+        reset_target
+        rm -rf "$work/state/zebo"
+        local how="error=EINTR"
+        [[ $signal == none ]] || how="$how:signal=$signal"
+        timeout -s KILL 120 strace -f -o /dev/null ${user:+-u $user} -e trace=fsync \
+            -e inject="fsync:$how:when=$first_sync+" "$zebo" --play "$work/save.keys" \
+            >"$work/out" 2>"$work/err"
+        local status=$? want="Device I/O error in line 20 of module ZEBO"
+        [[ $signal == none ]] || want="*Break*"
+        ((status == 0)) || fail "$kind, syncs always interrupted ($signal): status $status"
+        grep -qF "$want" "$work/out" ||
+            fail "$kind, syncs always interrupted ($signal): ended with $(cat -v "$work/out")"
+        compgen -G "$work/state/zebo/*.txt" >/dev/null ||
+            fail "$kind, syncs always interrupted ($signal): no picture was rescued: $(cat "$work/err")"
+        if ((in_place)); then
+            # Written over the old content before the sync failed.
+            cmp -s "$file" "$work/new.txt" || cmp -s "$file" "$work/old.txt" ||
+                fail "$kind, syncs always interrupted ($signal): the target is neither picture"
+        elif [[ $kind == danglinglink ]]; then
+            [[ ! -e $file ]] || fail "$kind, syncs always interrupted ($signal): the link's target was made"
+        else
+            cmp -s "$file" "$work/old.txt" ||
+                fail "$kind, syncs always interrupted ($signal): the old file was not kept"
+        fi
+        [[ $(ls -A "$folder") == "$entries" ]] ||
+            fail "$kind, syncs always interrupted ($signal): the folder holds $(ls -A "$folder" | tr '\n' ' ')"
+    done
+    rm -rf "$work/state/zebo"
     # A close that a signal interrupts has closed the file all the same
     # (Linux frees the descriptor first): the save stands.
     # (From the first close of the save on: the loader's own closes must

@@ -52,7 +52,12 @@ public:
     bool keyWaiting() override { return false; }
     host::KeyWord takeKey() override { return {}; }
     void waitForInput(std::chrono::milliseconds) override {}
-    void waitedInside() override {}
+    void waitedInside() override {
+        ++waits;
+        if (whileWaiting) {
+            whileWaiting();
+        }
+    }
     host::Interrupt takeInterrupt() override {
         ++checks;
         if (breakAfterChecks >= 0 && checks > breakAfterChecks) {
@@ -68,6 +73,10 @@ public:
 
     int breakAfterChecks = -1;  // never
     int checks = 0;
+    // Waits inside an operation (a slice on a pipe, a lock, a sync asked
+    // again), and what the test does in each.
+    int waits = 0;
+    std::function<void()> whileWaiting;
 };
 
 // How a call ended the run, if it did.
@@ -860,6 +869,104 @@ TEST_F(FileChannel, BrokenFirstSaveLeavesNoFile) {
     channel.writeNumber(1.0f, true);
     channel.closeAtEnd();
     EXPECT_TRUE(entries().empty());
+}
+
+// --- Locks ---------------------------------------------------------------------
+
+// A lock on the file as another program would hold it: another open of the
+// file, so that flock sees it as someone else's even in this process.
+class HeldLock {
+public:
+    HeldLock(const std::string& file, int operation) : fd_(::open(file.c_str(), O_RDONLY)) {
+        EXPECT_GE(fd_, 0);
+        EXPECT_EQ(::flock(fd_, operation | LOCK_NB), 0);
+    }
+    ~HeldLock() { release(); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    void release() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    int fd_;
+};
+
+// A save in place (here over a file with a second name) writes nothing
+// while a reader or another writer holds the file, and goes on once it is
+// let go.
+TEST_F(FileChannel, ASaveInPlaceWaitsWhileTheFileIsHeld) {
+    const struct {
+        const char* name;
+        int held;
+    } cases[] = {{"by a reader", LOCK_SH}, {"by another save", LOCK_EX}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove(path("other"));
+        writeFile(path("pic"), "old picture\r\n");
+        ASSERT_EQ(::link(path("pic").c_str(), path("other").c_str()), 0);
+        HeldLock lock(path("pic"), test.held);
+        std::string whileHeld;
+        host.waits = 0;
+        host.whileWaiting = [&] {
+            if (host.waits == 1) {
+                whileHeld = readFile(path("pic"));
+                lock.release();
+            }
+        };
+        saveZeroPicture(path("pic"));
+        channel.closeFile();
+        host.whileWaiting = nullptr;
+        EXPECT_GE(host.waits, 1) << "the save did not wait for the lock";
+        EXPECT_EQ(whileHeld, "old picture\r\n");
+        EXPECT_EQ(readFile(path("pic")), zeroPicture);
+        EXPECT_EQ(readFile(path("other")), zeroPicture);
+    }
+}
+
+// An open waits while a save in place holds the file, and then reads what
+// that save wrote.
+TEST_F(FileChannel, AnOpenWaitsUntilASaveInPlaceIsDone) {
+    writeFile(path("pic"), " 1 , 2 \r\n");
+    HeldLock lock(path("pic"), LOCK_EX);
+    host.whileWaiting = [&] {
+        if (host.waits == 1) {
+            writeFile(path("pic"), " 7 , 8 \r\n");
+            lock.release();
+        }
+    };
+    channel.openFile(path("pic"), FileMode::reading);
+    host.whileWaiting = nullptr;
+    EXPECT_GE(host.waits, 1) << "the open did not wait for the lock";
+    EXPECT_EQ(channel.readNumber(), 7.0f);
+    EXPECT_EQ(channel.readNumber(), 8.0f);
+}
+
+// A lock that is never let go holds neither a save nor an open for ever: a
+// break ends the wait, and the file is as it was.
+TEST_F(FileChannel, ABreakEndsAWaitForALock) {
+    writeFile(path("pic"), "old picture\r\n");
+    ASSERT_EQ(::link(path("pic").c_str(), path("other").c_str()), 0);
+    HeldLock lock(path("pic"), LOCK_EX);
+
+    saveZeroPicture(path("pic"));
+    host.checks = 0;
+    host.breakAfterChecks = 5;
+    std::optional<console::RunEnd> end = endOf([&] { channel.closeFile(); });
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->reason, console::EndReason::breakRequest);
+    channel.closeAtEnd();
+    EXPECT_EQ(readFile(path("pic")), "old picture\r\n");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"other", "pic"}));
+
+    host.checks = 0;
+    end = endOf([&] { channel.openFile(path("pic"), FileMode::reading); });
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->reason, console::EndReason::breakRequest);
+    EXPECT_FALSE(channel.isOpen());
 }
 
 // --- Pipes and devices -------------------------------------------------------

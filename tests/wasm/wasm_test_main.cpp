@@ -52,6 +52,10 @@ constexpr const char* leftOut[] = {
     "FileChannel.NextSaveInTheFolderRemovesTheTemporariesOfDeadSaves",
     "FileChannel.TemporariesOfDeadSavesGoWhoeverOwnsThem",
     "RecoveryCopy.HoldsTheLatestPictureBesideItsLockAndGoesAtTheEnd",
+    // Nor, for the same reason, a lock held that a save or an open waits for.
+    "FileChannel.ASaveInPlaceWaitsWhileTheFileIsHeld",
+    "FileChannel.AnOpenWaitsUntilASaveInPlaceIsDone",
+    "FileChannel.ABreakEndsAWaitForALock",
 };
 
 }  // namespace

@@ -13,13 +13,22 @@
 // file mounted in place), the save holds the whole file in memory and
 // writes it over the old content at closeFile in one write; until then the
 // old file is untouched. A symbolic link is written through, also one that
-// points nowhere yet. Pipes and devices are written as the data comes, in
-// blocks, as the channel always wrote.
+// points nowhere yet (but not another user's link in a folder that others
+// may write). Pipes and devices are written as the data comes, in blocks,
+// as the channel always wrote.
+//
+// A save in place holds the file's exclusive lock (flock) for its write,
+// and an open holds it shared while it reads: two saves in place on one
+// file go one after the other, and an open never reads one half done. A
+// program that reads without the lock may still see the new bytes over the
+// old ones (the new picture, then the old tail until the cut).
 //
 // Reading and writing a pipe or a device never blocks for good: the
 // descriptor is non-blocking and every wait lasts one slice, after which a
 // break request is looked for. The same look follows every block read, so
-// a file that never ends (/dev/zero) can be broken off too.
+// a file that never ends (/dev/zero) can be broken off too, and every wait
+// for a lock and every sync asked again, so that neither a lock held for
+// ever nor a sync interrupted for ever can hold the program.
 #include "console/files/file_channel.h"
 
 #include "console/files/file_attributes.h"
@@ -119,6 +128,12 @@ struct FileChannel::Impl final : BlockSource {
     ItemText item;
 
     std::span<const std::uint8_t> readBlock() override;
+    // Waits, in slices that a break can end, until the lock is the file's.
+    void lock(int file, fs::FileLock kind);
+    // Between two tries of a sync that a signal interrupted.
+    fs::BetweenTries lookForInterrupts() {
+        return [this] { run.checkInterruptAfterWait(); };
+    }
     void openForReading(const std::string& path);
     void openForWriting(const std::string& path);
     void openStreaming(const fs::SaveTarget& target);
@@ -154,6 +169,17 @@ std::span<const std::uint8_t> FileChannel::Impl::readBlock() {
     }
 }
 
+void FileChannel::Impl::lock(int file, fs::FileLock kind) {
+    // A lock that another program holds gives no sign when it goes, so it
+    // is asked for again after waits that grow to one slice.
+    int wait_ms = 1;
+    while (fs::tryLock(file, kind) == fs::LockTry::busy) {
+        fs::pause(wait_ms);
+        wait_ms = std::min(wait_ms * 2, fs::waitSlice_ms);
+        run.checkInterruptAfterWait();
+    }
+}
+
 void FileChannel::Impl::openForReading(const std::string& path) {
     fs::Descriptor opened(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!opened.valid()) {
@@ -174,6 +200,9 @@ void FileChannel::Impl::openForReading(const std::string& path) {
         if (flags >= 0) {
             (void)::fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK);
         }
+        // Held to the end of the open, so that a save in place (which
+        // takes it exclusive) is never read half done.
+        lock(opened.get(), fs::FileLock::shared);
     }
     fd = std::move(opened);
     way = Way::reading;
@@ -345,7 +374,7 @@ void FileChannel::Impl::append(std::string_view bytes) {
 void FileChannel::Impl::finishReplacing() {
     flush();
     if (syncWanted) {
-        if (const int code = fs::syncFile(replacement.get()); code != 0) {
+        if (const int code = fs::syncFile(replacement.get(), lookForInterrupts()); code != 0) {
             failWrite(fs::writeError(code));
         }
     }
@@ -373,7 +402,10 @@ void FileChannel::Impl::finishReplacing() {
 }
 
 void FileChannel::Impl::finishWholeInPlace() {
-    int code = fs::writeWholeInPlace(existing.get(), held);
+    // Two saves in place on one file go one after the other, so the file
+    // never holds a mix of both.
+    lock(existing.get(), fs::FileLock::exclusive);
+    int code = fs::writeWholeInPlace(existing.get(), held, lookForInterrupts());
     if (code == 0) {
         code = existing.reset();
     }

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +63,25 @@ void waitReadable(int fd, int timeout_ms) {
 
 void waitWritable(int fd, int timeout_ms) {
     waitFor(fd, POLLOUT, timeout_ms);
+}
+
+void pause(int timeout_ms) {
+    (void)::poll(nullptr, 0, timeout_ms);
+}
+
+LockTry tryLock(int fd, FileLock kind) {
+    const int operation = (kind == FileLock::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    for (;;) {
+        if (::flock(fd, operation) == 0) {
+            return LockTry::taken;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        // Any other refusal (ENOLCK, EINVAL, ENOSYS...) means that locks
+        // are not kept here; the reading or writing goes on without one.
+        return errno == EWOULDBLOCK ? LockTry::busy : LockTry::none;
+    }
 }
 
 SigpipeBlock::SigpipeBlock() {
@@ -161,20 +181,26 @@ int writeAll(int fd, std::string_view bytes) {
     return 0;
 }
 
-int syncFile(int fd) {
-    for (;;) {
+int syncFile(int fd, const BetweenTries& betweenTries) {
+    for (int attempt = 1;; ++attempt) {
         if (::fsync(fd) == 0) {
             return 0;
         }
-        if (errno == EINTR) {
-            continue;
+        const int code = errno;
+        if (code != EINTR) {
+            // A pipe or device that has nothing to sync.
+            return code == EINVAL || code == EROFS ? 0 : code;
         }
-        // A pipe or device that has nothing to sync.
-        return errno == EINVAL || errno == EROFS ? 0 : errno;
+        if (attempt == syncAttempts) {
+            return EINTR;
+        }
+        if (betweenTries) {
+            betweenTries();
+        }
     }
 }
 
-int writeWholeInPlace(int fd, std::string_view bytes) {
+int writeWholeInPlace(int fd, std::string_view bytes, const BetweenTries& betweenTries) {
 #ifdef FALLOC_FL_KEEP_SIZE
     if (!bytes.empty() &&
         ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0) {
@@ -199,7 +225,7 @@ int writeWholeInPlace(int fd, std::string_view bytes) {
             return errno;
         }
     }
-    return syncFile(fd);
+    return syncFile(fd, betweenTries);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,20 @@ inline constexpr int waitSlice_ms = 100;
 // slice has passed. Never spins.
 void waitReadable(int fd, int timeout_ms = waitSlice_ms);
 void waitWritable(int fd, int timeout_ms = waitSlice_ms);
+// Blocks for the time given, for waits on something that gives no sign
+// when it is ready (a lock held by another program).
+void pause(int timeout_ms);
+
+// Locks on a whole file (flock), which ZEBO's own readers take shared and
+// its writers in place exclusive, so that a reader never sees a save half
+// written and two saves never write one file at once.
+enum class FileLock { shared, exclusive };
+enum class LockTry {
+    taken,  // held until the descriptor closes
+    busy,   // another open file holds a lock in the way: try again later
+    none,   // this file system keeps no locks: nothing to wait for
+};
+LockTry tryLock(int fd, FileLock kind);
 
 // Blocks SIGPIPE while a pipe or device is written, so that a reader that
 // went away shows as the error EPIPE instead of ending the process; a
@@ -83,18 +98,27 @@ bool isMountRoot(int fd);
 // host's error code (ENOSPC for a write that stored less than asked).
 int writeAll(int fd, std::string_view bytes);
 
-// fsync that a signal cannot make fail: EINTR is asked again. 0 when the
-// data is on the disk (or the file is a kind that cannot be synced, such as
-// a pipe), else the host's error code.
-int syncFile(int fd);
+// How many times a sync that a signal interrupts is asked: a file system
+// that answers EINTR for ever must not hold the program for ever.
+inline constexpr int syncAttempts = 8;
+
+// What runs before a sync is asked again; it may end the run (a break, the
+// end of the session that the interruption stood for).
+using BetweenTries = std::function<void()>;
+
+// fsync, asked again when a signal interrupts it, up to syncAttempts times
+// in all. 0 when the data is on the disk (or the file is a kind that cannot
+// be synced, such as a pipe), else the host's error code: EINTR when every
+// try was interrupted.
+int syncFile(int fd, const BetweenTries& betweenTries = {});
 
 // Writes the whole of a file in place over what it held, in one write from
 // the start (fd is freshly opened, at offset 0), then cuts what is left of
 // a longer old content and syncs. Room for it is taken first where the file
 // system can, so that a full disk fails before anything is overwritten. 0
 // when done, else the host's error code (ENOSPC for a write that stored
-// less than asked).
-int writeWholeInPlace(int fd, std::string_view bytes);
+// less than asked). The caller holds the file's exclusive lock.
+int writeWholeInPlace(int fd, std::string_view bytes, const BetweenTries& betweenTries = {});
 
 // Run-time error numbers for the host's error codes, by what failed.
 int openForReadingError(int code);

@@ -253,9 +253,11 @@ RescueResult storeRescue(std::string_view contents, Departure how, std::string_v
     if (!file.valid()) {
         return {std::nullopt, failed(where.path, code)};
     }
-    // Private whatever the umask or the folder's default ACL would give.
+    // Private whatever the umask or the folder's default ACL would give. A
+    // sync that only ever got interrupted still leaves the picture written:
+    // better kept unsynced than not kept.
     if (::fchmod(file.get(), 0600) != 0 || (code = fs::writeAll(file.get(), contents)) != 0 ||
-        (code = fs::syncFile(file.get())) != 0) {
+        ((code = fs::syncFile(file.get())) != 0 && code != EINTR)) {
         return {std::nullopt, failed(where.path, code != 0 ? code : errno)};
     }
     std::string name;
