@@ -4,10 +4,10 @@
 #include "console/files/file_system.h"
 #include "picture_tools/check.h"
 #include "picture_tools/code_export.h"
+#include "picture_tools/image_files.h"
 #include "picture_tools/input_file.h"
 #include "picture_tools/output_file.h"
 #include "picture_tools/picture_file.h"
-#include "picture_tools/png_output.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -53,7 +53,13 @@ std::string exportBytes(const Picture& picture, Format format, const std::string
     const Colours& colours = picture.colours;
     switch (format) {
     case Format::png:
-        return picturePng(colours, settings.scale, settings.transparent);
+        return imageFileBytes(ImageFormat::png, colours, {settings.scale, settings.transparent});
+    case Format::gif:
+        return imageFileBytes(ImageFormat::gif, colours, {settings.scale, settings.transparent});
+    case Format::bmp:
+        return imageFileBytes(ImageFormat::bmp, colours, {settings.scale, false});
+    case Format::pcx:
+        return imageFileBytes(ImageFormat::pcx, colours, {settings.scale, false});
     case Format::c:
         return cSource(colours, identifierFor(inputName, settings), settings.palette,
                        hasExtension(output, ".h"));

@@ -14,8 +14,8 @@ namespace picture_tools {
 
 struct ConvertSettings {
     ColourChoice colours;
-    int scale = 1;             // PNG: each cell as scale x scale pixels
-    bool transparent = false;  // PNG: index 0 transparent
+    int scale = 1;             // images: each cell as scale x scale pixels
+    bool transparent = false;  // PNG and GIF: index 0 transparent
     std::string name;          // C and assembly: the identifier; empty: from the input
     bool palette = false;      // C and assembly: the palette too
     int firstLine = 1000;      // BASIC: 0 leaves the line numbers out

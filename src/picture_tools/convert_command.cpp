@@ -1,9 +1,11 @@
 // Reading convert's command line into jobs.
 #include "picture_tools/convert_command.h"
 
+#include "picture_tools/animation.h"
 #include "picture_tools/batch.h"
 #include "picture_tools/code_export.h"
 #include "picture_tools/command_support.h"
+#include "picture_tools/gif_output.h"
 #include "picture_tools/input_file.h"
 #include "picture_tools/output_file.h"
 #include "picture_tools/tool_help.h"
@@ -27,9 +29,11 @@ void checkFormatOptions(const ParsedOptions& options, Format format) {
         std::string_view formats;
     };
     const bool code = format == Format::c || format == Format::nasm || format == Format::gas;
-    const std::array<Only, 6> rules = {{
-        {"--scale", format == Format::png, "PNG output"},
-        {"--transparent", format == Format::png, "PNG output"},
+    const std::array<Only, 7> rules = {{
+        {"--scale", isImageFormat(format), "PNG, GIF, BMP and PCX output"},
+        {"--transparent", format == Format::png || format == Format::gif,
+         "PNG and GIF output (BMP and PCX have no transparency)"},
+        {"--delay", format == Format::gif, "GIF output"},
         {"--name", code, "C and assembly output"},
         {"--palette", code, "C and assembly output"},
         {"--line", format == Format::basic, "BASIC output"},
@@ -41,6 +45,10 @@ void checkFormatOptions(const ParsedOptions& options, Format format) {
         }
     }
 }
+
+// --delay: one animated GIF, -o FILE, of every input, a frame each.
+int animationCommand(const ParsedOptions& options, std::optional<Format> to, std::ostream& err,
+                     SignalInterrupts& interrupts);
 
 ConvertSettings convertSettings(const ParsedOptions& options) {
     ConvertSettings settings;
@@ -77,6 +85,35 @@ ConvertSettings convertSettings(const ParsedOptions& options) {
     return settings;
 }
 
+int animationCommand(const ParsedOptions& options, std::optional<Format> to, std::ostream& err,
+                     SignalInterrupts& interrupts) {
+    if (!options.has("-o") || options.value("-o").empty()) {
+        throw UsageError{"--delay makes one animated GIF of every input: give -o FILE.gif"};
+    }
+    const std::string output = options.value("-o");
+    const Format format = to ? *to : formatOfPath(output).value_or(Format::picture);
+    if (format != Format::gif) {
+        throw UsageError{"--delay goes with GIF output"};
+    }
+    checkFormatOptions(options, format);
+    const std::optional<long> delay = wholeNumber(options.value("--delay"), 10, longestGifDelay_ms);
+    if (!delay || *delay % 10 != 0) {
+        throw UsageError{
+            "--delay takes milliseconds, a multiple of 10 (a GIF counts hundredths of "
+            "a second) from 10 to 655350, not " +
+            options.value("--delay")};
+    }
+    if (options.names.empty()) {
+        throw UsageError{"no input given"};
+    }
+    ConvertSettings settings = convertSettings(options);
+    settings.quiet = options.has("--quiet");
+    checkOutputs(options.names, {output});
+    return writeAnimation(options.names, output, settings, *delay, err, interrupts)
+               ? exitDone
+               : exitInputFailed;
+}
+
 }  // namespace
 
 int convertCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
@@ -89,7 +126,8 @@ int convertCommand(const std::vector<std::string>& arguments, std::ostream& out,
                                                                      {"--palette", false},
                                                                      {"--line", true},
                                                                      {"--step", true},
-                                                                     {"--quiet", false}}));
+                                                                     {"--quiet", false},
+                                                                     {"--delay", true}}));
     if (options.help) {
         out << convertHelp();
         return exitDone;
@@ -101,11 +139,15 @@ int convertCommand(const std::vector<std::string>& arguments, std::ostream& out,
     if (options.has("--to")) {
         to = formatByName(options.value("--to"));
         if (!to) {
-            throw UsageError{"--to takes picture, png, c, asm, gas, bas, raw or json, not " +
-                             options.value("--to")};
+            throw UsageError{
+                "--to takes picture, png, gif, bmp, pcx, c, asm, gas, bas, raw or json, not " +
+                options.value("--to")};
         }
     }
     const std::vector<std::string>& names = options.names;
+    if (options.has("--delay")) {
+        return animationCommand(options, to, err, interrupts);
+    }
     const bool batch = options.has("-o") || (to && names.size() != 2);
     const std::string directory = options.has("-o") ? options.value("-o") : ".";
     std::vector<ConversionJob> jobs;

@@ -16,9 +16,12 @@ struct FormatEntry {
     std::string_view extension;  // the one a batch writes
 };
 
-constexpr std::array<FormatEntry, 8> formats = {{
+constexpr std::array<FormatEntry, 11> formats = {{
     {Format::picture, "picture", ".txt"},
     {Format::png, "png", ".png"},
+    {Format::gif, "gif", ".gif"},
+    {Format::bmp, "bmp", ".bmp"},
+    {Format::pcx, "pcx", ".pcx"},
     {Format::c, "c", ".c"},
     {Format::nasm, "asm", ".asm"},
     {Format::gas, "gas", ".s"},
@@ -27,10 +30,13 @@ constexpr std::array<FormatEntry, 8> formats = {{
     {Format::json, "json", ".json"},
 }};
 
-constexpr std::array<std::pair<std::string_view, Format>, 12> extensions = {{
+constexpr std::array<std::pair<std::string_view, Format>, 15> extensions = {{
     {".txt", Format::picture},
     {".pic", Format::picture},
     {".png", Format::png},
+    {".gif", Format::gif},
+    {".bmp", Format::bmp},
+    {".pcx", Format::pcx},
     {".c", Format::c},
     {".h", Format::c},
     {".asm", Format::nasm},
@@ -81,6 +87,11 @@ std::optional<Format> formatOfPath(const std::string& path) {
         }
     }
     return std::nullopt;
+}
+
+bool isImageFormat(Format format) {
+    return format == Format::png || format == Format::gif || format == Format::bmp ||
+           format == Format::pcx;
 }
 
 std::string_view formatName(Format format) {

@@ -8,13 +8,16 @@
 
 namespace picture_tools {
 
-enum class Format { picture, png, c, nasm, gas, basic, raw, json };
+enum class Format { picture, png, gif, bmp, pcx, c, nasm, gas, basic, raw, json };
 
-// By --to: picture, png, c, asm, gas, bas, raw, json.
+// By --to: picture, png, gif, bmp, pcx, c, asm, gas, bas, raw, json.
 std::optional<Format> formatByName(std::string_view name);
-// By the file name's extension, in any letter case: .txt .pic .png .c .h
-// .asm .inc .s .bas .raw .bin .json.
+// By the file name's extension, in any letter case: .txt .pic .png .gif
+// .bmp .pcx .c .h .asm .inc .s .bas .raw .bin .json.
 std::optional<Format> formatOfPath(const std::string& path);
+// The image formats (PNG, GIF, BMP, PCX), which take --scale.
+bool isImageFormat(Format format);
+
 // The --to name of a format, and the extension that a batch gives it.
 std::string_view formatName(Format format);
 std::string_view formatExtension(Format format);

@@ -6,18 +6,23 @@ namespace picture_tools {
 std::string_view convertHelp() {
     return R"(Usage: zebo convert [OPTIONS] INPUT OUTPUT
        zebo convert [OPTIONS] --to FORMAT [-o DIR] INPUT...
+       zebo convert [OPTIONS] --delay MS -o ANIMATION.gif INPUT...
 
 Converts a picture to another format. An input is a picture file (read as
 the editor opens it), a PNG (20 x 20, or 20N x 20N made of N x N blocks, as
 an enlarged export is), or 400 raw bytes in a file named .raw or .bin; - is
-standard input. The output's format is --to, whatever OUTPUT's name, or else
-OUTPUT's extension; - is standard output. With -o, or with --to and other than two names, every
-name is an input, and each goes to DIR/NAME.EXT (NAME: the input's name
-without its extension).
+standard input. The output's format is --to, whatever OUTPUT's name, or
+else OUTPUT's extension; - is standard output. With -o, or with --to and
+other than two names, every name is an input, and each goes to
+DIR/NAME.EXT (NAME: the input's name without its extension). With --delay,
+every input is a frame of one animated GIF, -o ANIMATION.gif, that loops.
 
 Formats (--to, extensions):
   picture  .txt .pic   a picture file, byte for byte as the editor saves it
   png      .png        an 8-bit indexed PNG with all 256 VGA palette entries
+  gif      .gif        a GIF with all 256 VGA palette entries
+  bmp      .bmp        an 8-bit BMP with all 256 VGA palette entries
+  pcx      .pcx        an 8-bit PCX (version 5) with the 256 VGA palette entries
   c        .c .h       NAME_WIDTH, NAME_HEIGHT and NAME[400], a C array
   asm      .asm .inc   NASM: global NAME, NAME_WIDTH and NAME_HEIGHT equ 20,
                        and in .rodata the label NAME, then 20 lines of db
@@ -30,8 +35,11 @@ Formats (--to, extensions):
 Options:
   --to FORMAT       the output format
   -o DIR            the directory for the outputs (default: the current one)
-  --scale N         PNG: each cell as N x N pixels, 1 to 64 (default 1)
-  --transparent     PNG: colour 0 transparent
+  --scale N         PNG, GIF, BMP, PCX: each cell as N x N pixels, 1 to 64
+                    (default 1)
+  --transparent     PNG, GIF: colour 0 transparent
+  --delay MS        GIF: one animation of all the inputs, each frame shown for
+                    MS milliseconds (10 to 655350, a multiple of 10), looping
   --name NAME       C and assembly: the identifier (default: from the input's
                     name; a word that C, C++ or NASM keeps, such as main, class
                     or eax, gets a _ after it)
@@ -136,7 +144,7 @@ written; 2 for a usage error.
 
 std::string_view toolsSummary() {
     return R"(Picture tools (no display; zebo COMMAND --help tells more):
-  zebo convert      a picture to PNG, C, assembly, BASIC DATA, raw or JSON, and back
+  zebo convert      a picture to PNG, GIF, BMP, PCX, C, assembly, BASIC DATA, raw or JSON
   zebo check        whether picture files open, and what in them would surprise
   zebo palette      the VGA palette for other programs (.gpl .pal .hex .act .bin .asm .s)
   zebo sheet        pictures side by side in one PNG
