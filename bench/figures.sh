@@ -10,7 +10,7 @@
 #   edit-mode keys a second (play host)     zebo_bench, editModeKeys
 #   key event to presented frame            bench/key_latency.sh
 #   play host memory, 100 million keys      bench/script_memory.sh
-#   2,000 pictures x8 to PNG, against mogrify  bench/picture_batch.sh
+#   2,000 pictures x8 to PNG, GIF, BMP, against mogrify  bench/picture_batch.sh
 #   the web page in Chromium: load to first frame, key event to drawn
 #   frame, WebAssembly size gzipped, edit-mode keys a second
 #                                           bench/web_figures.mjs
@@ -155,22 +155,27 @@ else
         "≤ a 1,000-key script's + 2 MB" "—" ""
 fi
 
-# --- Picture batch.
-run batch bash "$here/picture_batch.sh" "$zebo" 2000
-line=$(grep '^picture_batch_ms ' "$work/batch")
-if [[ $line =~ zebo=([0-9]+).*mogrify=([0-9]+).*pictures=([0-9]+) ]]; then
-    zebo_ms=${BASH_REMATCH[1]}
-    mogrify_ms=${BASH_REMATCH[2]}
-    count=${BASH_REMATCH[3]}
-    awk -v z="$zebo_ms" -v m="$mogrify_ms" -v n="$count" \
-        'BEGIN { exit !(z > 0 && z / n < 1 && m / z >= 50) }' && met=1 || met=0
-    shown=$(awk -v z="$zebo_ms" -v m="$mogrify_ms" -v n="$count" 'BEGIN {
-        printf "%.3f ms a picture, %.0f times faster (%.2f s against %.1f s)", z / n, m / z, z / 1000, m / 1000 }')
-    row "2,000 pictures enlarged x8 to PNG in one \`zebo convert\`, against \`mogrify -scale 800%\`" \
-        "< 1 ms a picture, ≥ 50 times faster" "$shown" "$met"
-else
-    row "2,000 pictures enlarged x8 to PNG, against mogrify" "< 1 ms a picture, ≥ 50 times faster" "—" ""
-fi
+# --- Picture batch: to PNG, GIF and BMP.
+for format in png gif bmp; do
+    upper=$(tr a-z A-Z <<<"$format")
+    against="mogrify -scale 800%"
+    [[ $format == png ]] || against="mogrify -format $format -scale 800%"
+    run "batch-$format" bash "$here/picture_batch.sh" "$zebo" 2000 "$format"
+    line=$(grep '^picture_batch_ms ' "$work/batch-$format")
+    if [[ $line =~ zebo=([0-9]+).*mogrify=([0-9]+).*pictures=([0-9]+) ]]; then
+        zebo_ms=${BASH_REMATCH[1]}
+        mogrify_ms=${BASH_REMATCH[2]}
+        count=${BASH_REMATCH[3]}
+        awk -v z="$zebo_ms" -v m="$mogrify_ms" -v n="$count" \
+            'BEGIN { exit !(z > 0 && z / n < 1 && m / z >= 50) }' && met=1 || met=0
+        shown=$(awk -v z="$zebo_ms" -v m="$mogrify_ms" -v n="$count" 'BEGIN {
+            printf "%.3f ms a picture, %.0f times faster (%.2f s against %.1f s)", z / n, m / z, z / 1000, m / 1000 }')
+        row "2,000 pictures enlarged x8 to $upper in one \`zebo convert\`, against \`$against\`" \
+            "< 1 ms a picture, ≥ 50 times faster" "$shown" "$met"
+    else
+        row "2,000 pictures enlarged x8 to $upper, against $against" "< 1 ms a picture, ≥ 50 times faster" "—" ""
+    fi
+done
 
 # --- The web page.
 web=${WEB_BUILD_DIR:-$build-web}
