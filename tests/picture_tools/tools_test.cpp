@@ -238,7 +238,8 @@ TEST(Interrupt, CtrlCEndsAToolWaitingForInputAndLeavesNoFile) {
 
     // Wait until the tool has the FIFO open: it is then waiting on it.
     bool opened = false;
-    for (int tries = 0; tries < 1000 && !opened; ++tries) {
+    // Bounded only so that a tool that never opens it fails the test.
+    for (int tries = 0; tries < 6000 && !opened; ++tries) {
         std::error_code ignored;
         for (const auto& entry :
              fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {

@@ -106,7 +106,7 @@ start_waiting() {
     waiting=$!
     cat "$work/wait.keys" >&"$feed"
     local i
-    for ((i = 0; i < 200; i++)); do
+    for ((i = 0; i < 1200; i++)); do
         ls "$XDG_STATE_HOME/zebo/"recovery-*.txt >/dev/null 2>&1 && return 0
         sleep 0.05
     done

@@ -159,11 +159,14 @@ TEST_F(PlayHostBinary, ASignalDuringSavesBreaksThemCleanly) {
     // Three hundred saves one after another: signals sent at different
     // moments land in the middle of a save walk as often as not. Each must
     // end the run as a break and leave the picture file old or new, whole,
-    // and no temporary file beside it.
+    // and no temporary file beside it. The script comes through a pipe that
+    // stays open, so a run that is through its saves before the signal (a
+    // fast disk) waits for the next key, and the signal still ends it as a
+    // break.
     const fs::path folder = dir.path() / "pictures";
     fs::create_directories(folder);
     const std::string name = (folder / "pic.txt").string();
-    writeFile(dir.file("saves.txt"), "Space " + repeat(saveKeys(name), 300));
+    const std::string saves = "Space " + repeat(saveKeys(name), 300) + "\n";
     Cells painted(400, 0);
     painted[0] = 15;
     const std::string saved = savedFile(painted);
@@ -173,14 +176,19 @@ TEST_F(PlayHostBinary, ASignalDuringSavesBreaksThemCleanly) {
             SCOPED_TRACE(std::string(strsignal(signal)) + " " + std::to_string(delay_ms) +
                          " ms after the first save");
             fs::remove(name);
-            const int input = ::open("/dev/null", O_RDONLY);
-            ZeboProcess zebo(dir, {"--play", dir.file("saves.txt")}, input);
-            ::close(input);
+            int pipeFds[2];
+            ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+            ZeboProcess zebo(dir, {"--play", "-"}, pipeFds[0]);
+            ::close(pipeFds[0]);
+            // Returns once the pipe holds the rest of the script.
+            ASSERT_EQ(::write(pipeFds[1], saves.data(), saves.size()),
+                      static_cast<ssize_t>(saves.size()));
             // Signals before the program runs are the system's to act on.
             ASSERT_TRUE(appears(name, std::chrono::seconds(20)));
             std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
             ::kill(zebo.pid(), signal);
             EXPECT_EQ(zebo.wait(), 0);
+            ::close(pipeFds[1]);
             EXPECT_EQ(zebo.out(), "*Break*") << zebo.err();
             for (const fs::path& file : filesIn(folder)) {
                 EXPECT_EQ(file, folder / "pic.txt") << "left behind";

@@ -167,7 +167,10 @@ TEST_P(HostileOpen, EndsAsTheRulesSayAndLosesNothing) {
     const PlayResult run = play(paintLastCell + openKeys(name) + test.afterEnter, dir);
     const auto elapsed = std::chrono::steady_clock::now() - start;
 
-    EXPECT_LT(elapsed, std::chrono::seconds(20));
+    // Only a read that runs away (one that never ends without its break)
+    // reaches this bound; how fast an open reads is for the benchmarks, and
+    // a loaded machine or a sanitizer build may take many times as long.
+    EXPECT_LT(elapsed, std::chrono::minutes(2));
     EXPECT_LT(peakResident_kB() - resident_kB, 64 * 1024) << "memory grew with the input";
     EXPECT_TRUE(fingerprint(name) == before) << "the input was changed";
     ASSERT_EQ(run.screen.size(), 64000u);

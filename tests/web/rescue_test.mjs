@@ -92,10 +92,14 @@ test('the page asks before leaving only while the picture is unsaved', async () 
   await waitFor(
       async () => (await statusText(page)).endsWith('not saved'),
       'the status of an unsaved picture');
-  // Asked, the user stays.
-  page.once('dialog', (dialog) => dialog.dismiss());
+  // Asked, the user stays: once the question is answered, the tab goes on
+  // answering, and the save below is made in it.
+  const answered = new Promise((resolve) => {
+    page.once('dialog', (dialog) => resolve(dialog.dismiss()));
+  });
   await page.close({runBeforeUnload: true});
-  await new Promise((resolve) => setTimeout(resolve, 300));
+  await answered;
+  assert.equal(await page.evaluate(() => document.visibilityState), 'visible');
   assert.equal(page.isClosed(), false);
   // Saved, nothing is asked.
   await drive(page, ['Esc', 'Down', 'Down', 'Space', '"asked.txt"', 'Enter'], () => {});

@@ -125,9 +125,11 @@ break_then_key() {
     SIGINT) kill -INT "$ZEBO_PID" ;;
     *) xdotool key "$3" ;;
     esac
+    # After a break the window draws only in the end's key wait (its key
+    # waits, and the look for a break between them): a frame drawn is the
+    # run waiting for a key, not on its way out.
     wait_for_lines "$work/err" '^zebo: presented ' $((presents + 1)) 10 ||
         fail "$1: nothing was drawn after the break"
-    sleep 0.5
     kill -0 "$ZEBO_PID" 2>/dev/null || fail "$1: the run ended without waiting for a key"
     rescued || fail "$1: the break kept no picture"
     xdotool key space
@@ -193,7 +195,7 @@ every_end_at_once bare-
 
 # --- kill -9 while the window waits with the picture unsaved.
 start_zebo killed /dev/null
-for ((i = 0; i < 100; i++)); do
+for ((i = 0; i < 20 * 20 * wait_patience; i++)); do
     ls "$XDG_STATE_HOME/zebo/"recovery-*.txt >/dev/null 2>&1 && break
     sleep 0.05
 done

@@ -18,6 +18,8 @@ import sys
 import time
 
 WIDTH, HEIGHT = 320, 200
+# How much longer than the given bound a comparison may be retried.
+PATIENCE = 4
 
 
 def vga_palette():
@@ -165,7 +167,9 @@ def main():
         return 0
     screen_path, raw_path = sys.argv[1], sys.argv[2]
     left, top, scale = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
-    timeout_s = float(sys.argv[6]) if len(sys.argv) > 6 else 10.0
+    # Only a window that never shows the screen runs into the bound, so it
+    # is stretched for a loaded machine, as the shell helpers' are.
+    timeout_s = PATIENCE * (float(sys.argv[6]) if len(sys.argv) > 6 else 10.0)
     tall = len(sys.argv) > 7 and sys.argv[7] == 'tall'
     deadline = time.monotonic() + timeout_s
     while True:

@@ -85,38 +85,46 @@ start_zebo --scale 2
 xdotool windowactivate --sync "$WINDOW"
 shots_taken() { find "$shots" -name 'zebo-*.png' -type f | wc -l; }
 key_downs() { grep -c '^zebo: key down ' "$work/err"; }
-# hold KEYS SECONDS
-hold() {
-    xdotool keydown "$1"
-    sleep "$2"
-    xdotool keyup "$1"
-    sleep 0.3
-}
-# hold_repeating KEYS SECONDS: a hold long enough for the X server's key
-# repeat, which must reach the program: more key-down events than the keys
-# pressed, or else "one a press" was never put to the test.
+# hold_repeating KEYS: holds KEYS down until the X server's key repeat
+# has reached the program (more key-down events than the keys pressed, or
+# else "one a press" was never put to the test), then lets go. Each later
+# key is taken after every repeat before it, so what a later step counts
+# includes whatever the repeats did.
 hold_repeating() {
     local before pressed
     before=$(key_downs)
     pressed=$(($(tr -cd + <<<"$1" | wc -c) + 1))
-    hold "$1" "$2"
-    wait_for_lines "$work/err" '^zebo: key down ' $((before + pressed + 1)) 10 ||
-        fail "$1 held for $2 s gave $(($(key_downs) - before)) key-down events for $pressed keys: no repeat"
+    xdotool keydown "$1"
+    if ! wait_for_lines "$work/err" '^zebo: key down ' $((before + pressed + 1)) 10; then
+        xdotool keyup "$1"
+        fail "$1 held gave $(($(key_downs) - before)) key-down events for $pressed keys: no repeat"
+    fi
+    xdotool keyup "$1"
 }
-hold_repeating ctrl+F5 2
-(($(shots_taken) == 1)) || fail "Ctrl+F5 held for 2 s made $(shots_taken) screenshots"
+# eventually SECONDS COMMAND...: until COMMAND succeeds.
+eventually() {
+    local seconds=$1 i
+    shift
+    for ((i = 0; i < seconds * 20 * wait_patience; i++)); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+hold_repeating ctrl+F5
+(($(shots_taken) == 1)) || fail "Ctrl+F5 held made $(shots_taken) screenshots"
 shot=$(find "$shots" -name 'zebo-*.png' -type f)
-[[ $(window_title "$WINDOW") == "ZEBO - screenshot saved as $shot" ]] ||
+wait_for_title "$WINDOW" "ZEBO - screenshot saved as $shot" 2 ||
     fail "after Ctrl+F5 the title is $(window_title "$WINDOW")"
-hold_repeating Print 2
-(($(shots_taken) == 2)) || fail "Print held for 2 s made $(($(shots_taken) - 1)) screenshots"
+hold_repeating Print
+(($(shots_taken) == 2)) || fail "Print held made $(($(shots_taken) - 1)) screenshots, or Ctrl+F5's repeats made some"
 [[ -z $(ls -A "$HOME/Pictures") ]] || fail "a screenshot went to ~/Pictures"
 
 # A link planted under every name the next screenshot could take in the
-# next few seconds, dangling or to a file of the user's: none is followed.
+# next minute, dangling or to a file of the user's: none is followed.
 echo mine >"$work/mine.png"
 now=$(date +%s)
-for ((t = now; t < now + 5; t++)); do
+for ((t = now; t < now + 60; t++)); do
     stamp=$(date -d "@$t" +%Y%m%d-%H%M%S)
     for suffix in "" -2 -3; do
         ln -s "$work/planted-$stamp$suffix.png" "$shots/zebo-$stamp$suffix.png" 2>/dev/null
@@ -137,14 +145,15 @@ PY
 
 # --- Alt+Enter held: full screen once, and again back.
 fullscreen() { xprop -id "$WINDOW" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; }
-hold_repeating alt+Return 1.5
+not_fullscreen() { ! fullscreen; }
+hold_repeating alt+Return
 (($(grep -c '^zebo: fullscreen toggled ' "$work/err") == 1)) ||
     fail "Alt+Enter held toggled $(grep -c '^zebo: fullscreen toggled ' "$work/err") times"
-sleep 0.5
-fullscreen || fail "Alt+Enter did not make the window full screen"
-hold alt+Return 0.2
-sleep 0.5
-fullscreen && fail "a second Alt+Enter did not end full screen"
+(($(shots_taken) == 3)) || fail "$(shots_taken) screenshot files after the held Print and the third"
+eventually 10 fullscreen || fail "Alt+Enter did not make the window full screen"
+xdotool key alt+Return
+wait_for_lines "$work/err" '^zebo: fullscreen toggled ' 2 10 || fail "a second Alt+Enter toggled nothing"
+eventually 10 not_fullscreen || fail "a second Alt+Enter did not end full screen"
 end_zebo
 
 # --- The title follows the picture.
@@ -167,7 +176,7 @@ wait_for_title "$WINDOW" "ZEBO - pic.txt (unsaved)" 10 ||
     fail "after an edit of the saved picture the title is $(window_title "$WINDOW")"
 # NOVO: the unsaved picture goes to the rescue store, and the title says so.
 xdotool key Escape Up Up space
-for ((i = 0; i < 200; i++)); do
+for ((i = 0; i < 200 * wait_patience; i++)); do
     [[ $(window_title "$WINDOW") == *" - the unsaved picture was kept in $XDG_STATE_HOME/zebo/picture-"* ]] &&
         break
     sleep 0.05

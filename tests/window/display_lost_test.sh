@@ -103,12 +103,12 @@ start_painted mid-save
 xdotool key Escape Down Down space
 xdotool type --delay 12 pic.txt
 xdotool key Return
-for ((i = 0; i < 200; i++)); do
+for ((i = 0; i < 200 * wait_patience; i++)); do
     ls -l "/proc/$ZEBO_PID/fd" 2>/dev/null | grep -q "$work/f/pic.txt" && break
     sleep 0.05
 done
 ls -l "/proc/$ZEBO_PID/fd" | grep -q "$work/f/pic.txt" || fail "the save never opened the file"
-sleep 0.3
+# Nothing can go into the full pipe: a save that has it open is waiting.
 kill -0 "$ZEBO_PID" 2>/dev/null || fail "the save did not wait for the full pipe"
 stop_xvfb
 ends_with_the_rescue mid-save

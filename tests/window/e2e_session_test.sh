@@ -174,7 +174,7 @@ start_window() {
     [[ $width == 640 && $height == 400 ]] || fail "$name: --scale 2 gave a ${width}x$height window"
     # shellcheck disable=SC2034
     E2E_X=$x E2E_Y=$y
-    timeout 10 xdotool windowfocus --sync "$window" || fail "$name: cannot focus the window"
+    timeout $((10 * wait_patience)) xdotool windowfocus --sync "$window" || fail "$name: cannot focus the window"
 }
 
 # finish_window NAME: the run must end by itself with status 0.
@@ -220,7 +220,7 @@ on_terminal_run() {
     xdotool key space
     finish_window "$name"
     local i
-    for ((i = 0; i < 200; i++)); do
+    for ((i = 0; i < 200 * wait_patience; i++)); do
         [[ -e window/$name.pty ]] && break
         sleep 0.05
     done

@@ -8,10 +8,11 @@
 // PIC.TXT with unsaved changes (F3), and a rescue happened (F4), so that a
 // test can read the title.
 //
-// Usage: zebo_key_probe [SECONDS [BUSY_MS]]. It stops after two Escapes in
-// a row or after SECONDS (default 30; exit status 4). With BUSY_MS it first
-// sleeps that long without looking at the keyboard, like a program busy
-// with long work, so a test can type ahead.
+// Usage: zebo_key_probe [SECONDS [busy]]. It stops after two Escapes in a
+// row or after SECONDS (default 30; exit status 4). With busy it first
+// waits for a line on standard input without looking at the keyboard, like
+// a program busy with long work, so a test can type ahead and then say
+// when the work is done.
 #include "console/console.h"
 #include "host/window/window_host.h"
 
@@ -21,7 +22,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -42,7 +42,7 @@ void printKey(const console::KeyText& key) {
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
-    const int busy_ms = argc > 2 ? std::atoi(argv[2]) : 0;
+    const bool busy = argc > 2 && std::string(argv[2]) == "busy";
 
     host::window::WindowOptions options;
     options.scale = 1;
@@ -58,8 +58,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::cout << "ready" << std::endl;
-    if (busy_ms > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(busy_ms));
+    if (busy) {
+        std::string done;
+        std::getline(std::cin, done);
         std::cout << "busy done" << std::endl;
     }
 

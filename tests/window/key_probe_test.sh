@@ -36,7 +36,7 @@ fail() {
 start_probe() {
     : >"$work/out"
     : >"$work/err"
-    ZEBO_TRACE_PRESENT=1 "$probe" "$@" >"$work/out" 2>"$work/err" &
+    ZEBO_TRACE_PRESENT=1 "$probe" "$@" <"${probe_input:-/dev/null}" >"$work/out" 2>"$work/err" &
     PROBE_PID=$!
     wait_for_lines "$work/out" '^ready$' 1 20 || fail "the probe did not open its window"
     WINDOW=$(xdotool search --name '^ZEBO$' | head -n 1)
@@ -86,9 +86,10 @@ wait_for_lines "$work/out" '^end$' 2 10 || fail "SIGHUP gave no end"
 xdotool key alt+Return
 xdotool key Home
 wait_for_lines "$work/out" '^0,71$' 1 10 || fail "Home after Alt+Enter did not arrive"
-# A held key repeats as on a PC.
+# A held key repeats as on a PC: held until three repeats have come (Right
+# came once before, and once for the press).
 xdotool keydown Right
-sleep 1.5
+wait_for_lines "$work/out" '^0,77$' 5 10 || { xdotool keyup Right; fail "a held Right did not repeat"; }
 xdotool keyup Right
 xdotool key Escape Escape
 finish_probe
@@ -125,12 +126,18 @@ repeats=$(tail -n +20 <<<"$seen" | grep -c '^0,77$')
 
 # --- Keys typed while the program is busy wait in order; closing the window
 # is the close request.
-start_probe 60 3000
+# The probe is busy until it reads a line from the pipe, which the test
+# writes only once xdotool has handed every key to the X server.
+mkfifo "$work/busy"
+exec {busy}<>"$work/busy"
+probe_input=$work/busy start_probe 60 busy
 xdotool type 'a'
 xdotool key Up
 xdotool type 'B'
 xdotool key F1 alt+x ctrl+c Escape
-grep -q '^busy done$' "$work/out" && fail "the keys were not typed while the probe was busy"
+grep -q '^busy done$' "$work/out" && fail "the probe was done before the keys were typed"
+echo done >&"$busy"
+exec {busy}>&-
 wait_for_lines "$work/out" '^busy done$' 1 10 || fail "the probe never got done"
 wait_for_lines "$work/out" '^27$' 1 10 || fail "the typed-ahead keys did not arrive"
 "$python" "$here/close_window.py" "$WINDOW" || fail "could not ask the window to close"

@@ -61,7 +61,7 @@ fullscreen() {
     xprop -id "$WINDOW" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN
 }
 run_with 'fullscreen = yes\n'
-for ((i = 0; i < 100; i++)); do
+for ((i = 0; i < 100 * wait_patience; i++)); do
     fullscreen && break
     sleep 0.05
 done

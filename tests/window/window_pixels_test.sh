@@ -81,16 +81,14 @@ eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 "$python" "$here/compare_window.py" fb/Xvfb_screen0 keys.raw "$X" "$Y" 2 10 ||
     fail "the window back at 640 x 400 does not show the picture at scale 2"
 
-# Print Screen: a PNG of the screen, named by the time, and no key.
+# Print Screen: a PNG of the screen, named by the time, and no key. The
+# line on standard error comes once the file is whole.
 xdotool key Print
-for ((i = 0; i < 100; i++)); do
-    shot=$(ls shots/zebo-*.png 2>/dev/null | head -n 1)
-    [[ -n $shot ]] && break
-    sleep 0.05
-done
-[[ -n $shot ]] || fail "Print Screen saved no screenshot"
+wait_for_lines "$work/err" '^zebo: screenshot saved as ' 1 10 || fail "Print Screen saved no screenshot"
+shot=$(sed -n 's/^zebo: screenshot saved as //p' "$work/err" | head -n 1)
+[[ $shot == /* ]] || shot=shots/$shot
+[[ -f $shot ]] || fail "the screenshot $shot is not there"
 [[ $(basename "$shot") =~ ^zebo-[0-9]{8}-[0-9]{6}\.png$ ]] || fail "screenshot named $shot"
-sleep 0.3
 "$python" - "$shot" <<'PY' || fail "the screenshot is not a 320 x 200 indexed PNG"
 import struct, sys
 data = open(sys.argv[1], 'rb').read()

@@ -2,6 +2,12 @@
 # display number, and small helpers for waiting on a program's output.
 # CI has no display, so every script starts its own server and stops it on
 # exit, whatever happens.
+#
+# The helpers wait for an event (a line, a title, an exit); their SECONDS
+# only bound a test that would otherwise hang, so they are stretched by
+# wait_patience: a loaded machine of two cores, or a sanitizer build, may
+# take many times as long as the figure the test was written with.
+wait_patience=4
 
 # In the sanitizer build, leaks inside the system's libraries are not ours.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
@@ -26,7 +32,7 @@ start_xvfb() {
         >"$dir/xvfb.log" 2>&1 &
     XVFB_PID=$!
     local i
-    for ((i = 0; i < 200; i++)); do
+    for ((i = 0; i < 200 * wait_patience; i++)); do
         if [[ -s $dir/display ]]; then
             DISPLAY=:$(head -n 1 "$dir/display")
             export DISPLAY
@@ -87,7 +93,7 @@ start_openbox() {
     openbox --config-file "$dir/rc.xml" --sm-disable >"$dir/openbox.log" 2>&1 &
     OPENBOX_PID=$!
     local i
-    for ((i = 0; i < 200; i++)); do
+    for ((i = 0; i < 200 * wait_patience; i++)); do
         if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
             return 0
         fi
@@ -117,7 +123,7 @@ window_title() {
 wait_for_title() {
     local window=$1 title=$2 seconds=$3
     local i
-    for ((i = 0; i < seconds * 20; i++)); do
+    for ((i = 0; i < seconds * 20 * wait_patience; i++)); do
         [[ $(window_title "$window") == "$title" ]] && return 0
         sleep 0.05
     done
@@ -137,7 +143,7 @@ stop_xvfb() {
 wait_for_lines() {
     local file=$1 pattern=$2 count=$3 seconds=$4
     local i
-    for ((i = 0; i < seconds * 20; i++)); do
+    for ((i = 0; i < seconds * 20 * wait_patience; i++)); do
         if (($(grep -cE -- "$pattern" "$file" 2>/dev/null || true) >= count)); then
             return 0
         fi
@@ -151,7 +157,7 @@ wait_for_lines() {
 wait_for_exit() {
     local pid=$1 seconds=$2
     local i
-    for ((i = 0; i < seconds * 20; i++)); do
+    for ((i = 0; i < seconds * 20 * wait_patience; i++)); do
         if ! kill -0 "$pid" 2>/dev/null; then
             wait "$pid"
             EXIT_STATUS=$?

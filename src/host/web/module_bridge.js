@@ -45,7 +45,8 @@ function makeZeboBridge() {
   let writing = Promise.resolve();  // IndexedDB writes, one after another
   let context = null;
   let audio = null;
-  const idleWaiters = [];  // for measuring: see idle()
+  const idleWaiters = [];   // for measuring: see idle()
+  let endlessDevices = 32;  // device numbers for endlessFile(), clear of the file system's own
   const turn = new MessageChannel();
   let turnWaiter = null;
   turn.port1.onmessage = () => {
@@ -417,7 +418,7 @@ function makeZeboBridge() {
     });
   }
 
-  // --- For measuring (bench/web_figures.mjs).
+  // --- For measuring (bench/web_figures.mjs) and testing.
 
   // Resolves when the program next waits for a key with none waiting, that
   // is when it has done all it had to do.
@@ -430,6 +431,25 @@ function makeZeboBridge() {
   function queueKeyWords(words) {
     for (const word of words) keys.push(word);
     keysQueued();
+  }
+
+  // A file that never ends, for the tests of long work: every read of it
+  // gives blanks, which only separate a picture file's items, so an open of
+  // it reads on for the first number until something breaks it off. The
+  // reads count themselves in the object returned. It goes outside the
+  // folder, whose storage keeps only files and folders.
+  function endlessFile(path) {
+    const reads = {blocks: 0};
+    const device = FS.makedev(endlessDevices++, 0);
+    FS.registerDevice(device, {
+      read: (stream, buffer, offset, length) => {
+        buffer.fill(0x20, offset, offset + length);
+        reads.blocks++;
+        return length;
+      },
+    });
+    FS.mkdev(path, 0o444, device);
+    return reads;
   }
 
   // --- Between runs, and what the program says.
@@ -473,6 +493,7 @@ function makeZeboBridge() {
     restoreRecoveryCopy,
     idle,
     queueKeyWords,
+    endlessFile,
     folder,
     store,
   };

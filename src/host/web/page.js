@@ -25,8 +25,8 @@ const picture = {
   unsaved: false
 };
 // Times for the benchmarks (bench/web_figures.mjs): the first frame, and
-// with ?trace in the address each key's way to its frame and a way to
-// queue key words without key events.
+// with ?trace in the address each key's way to its frame, a way to queue
+// key words without key events, and for the tests a file that never ends.
 const trace = {
   firstFrame: null,
   keyToFrame: [],
@@ -338,7 +338,13 @@ function start() {
   const options = {canvas, page};
   createZebo(options).catch((error) => say(`ZEBO could not start: ${error}`));
   bridge = options.zebo;
-  if (tracing) trace.bench = {idle: bridge.idle, queueKeyWords: bridge.queueKeyWords};
+  if (tracing) {
+    trace.bench = {
+      idle: bridge.idle,
+      queueKeyWords: bridge.queueKeyWords,
+      endlessFile: bridge.endlessFile
+    };
+  }
   canvas.focus();
 }
 

@@ -7,6 +7,11 @@ import puppeteer from 'puppeteer-core';
 
 export const chromium = process.env.ZEBO_CHROMIUM || '/usr/bin/chromium';
 
+// How long a wait for an event may take before the test fails: only a
+// page that never gets there runs into it, and a loaded machine of two
+// cores may take many times as long as a fast one.
+export const patience_ms = 60000;
+
 export async function launchBrowser() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zebo-chromium-'));
   const args = [
@@ -22,7 +27,15 @@ export async function launchBrowser() {
   ];
   // Chromium's sandbox refuses to start as root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args});
+  const browser = await puppeteer.launch(
+      {executablePath: chromium, headless: true, args, timeout: patience_ms});
+  // Every tab's own waits (navigation, selectors, functions) as patient.
+  const newPage = browser.newPage.bind(browser);
+  browser.newPage = async (...options) => {
+    const page = await newPage(...options);
+    page.setDefaultTimeout(patience_ms);
+    return page;
+  };
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
@@ -44,7 +57,7 @@ export async function openPage(browser, url, {trace = false} = {}) {
 
 export async function waitForFirstFrame(page) {
   await page.waitForFunction(() => window.zeboTrace && window.zeboTrace.firstFrame !== null, {
-    timeout: 20000,
+    timeout: patience_ms,
   });
 }
 
@@ -78,7 +91,7 @@ export function screenDifference(shown, expected) {
 
 // Waits until the canvas shows the screen; throws with the last difference
 // when it never does.
-export async function waitForScreen(page, expected, what, timeout_ms = 10000) {
+export async function waitForScreen(page, expected, what, timeout_ms = patience_ms) {
   let difference = '';
   await waitFor(async () => {
     difference = screenDifference(await readScreen(page), expected);
@@ -128,7 +141,7 @@ export async function storedFile(page, name) {
 // Waits until the condition holds; throws the failure's message (a timeout
 // for what was awaited, unless given) when it never does.
 export async function waitFor(
-    condition, what, timeout_ms = 10000, failure = () => `timed out waiting for ${what}`) {
+    condition, what, timeout_ms = patience_ms, failure = () => `timed out waiting for ${what}`) {
   const until = Date.now() + timeout_ms;
   while (!(await condition())) {
     if (Date.now() > until) throw new Error(failure());
