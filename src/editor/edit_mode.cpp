@@ -101,7 +101,7 @@ void Editor::refresh() {
 Editor::Place Editor::editLoop() {
     for (;;) {
         refresh();
-        waitForKey(0x0320);
+        waitForKey(0x0320, KeyWait::editMode);
         const console::KeyText& key = state_.keyText;
 
         // Every key goes through all the tests in turn; no key matches two.

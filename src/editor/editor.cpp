@@ -85,7 +85,13 @@ void Editor::paintCell(int r, int c, std::int16_t colour, std::uint16_t offset) 
     screen.plot(static_cast<float>(c + 2), static_cast<float>(r + 23), colour);
 }
 
-void Editor::waitForKey(std::uint16_t offset) {
+void Editor::waitForKey(std::uint16_t offset, KeyWait which) {
+    // Said for the hosts' eyes only, and taken back however the wait ends.
+    struct Waiting {
+        KeyWait& wait;
+        ~Waiting() { wait = KeyWait::none; }
+    } waiting{keyWait_};
+    keyWait_ = which;
     for (;;) {
         at(offset);
         state_.keyText = console_.keyboard.pollKey();

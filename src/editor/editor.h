@@ -31,6 +31,12 @@ public:
 
     const EditorState& state() const { return state_; }
 
+    // Which of the editor's key waits the program is in: for a host that
+    // reads the editor (to turn the pointer into keys), never for the
+    // editor itself. none outside both waits, and once the run has ended.
+    enum class KeyWait { none, editMode, menuMode };
+    KeyWait keyWait() const { return keyWait_; }
+
 private:
     enum class Place {
         redrawFrame,
@@ -56,7 +62,7 @@ private:
 
     // Runs before each step: a break request acts here.
     void at(std::uint16_t offset);
-    void waitForKey(std::uint16_t offset);
+    void waitForKey(std::uint16_t offset, KeyWait which);
     // Paints one picture cell in the enlarged grid and the preview, in the
     // colour of its value; the three operations that new, open, save and
     // invert share.
@@ -67,6 +73,7 @@ private:
     EditorState state_;
     PictureKeeper keeper_{console_};
     std::optional<std::string> startFile_;
+    KeyWait keyWait_ = KeyWait::none;
 };
 
 }  // namespace editor

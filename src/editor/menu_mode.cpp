@@ -33,7 +33,7 @@ Editor::Place Editor::menuLoop() {
         at(0x0498);
         state_.prevChoice = state_.choice;
 
-        waitForKey(0x0530);
+        waitForKey(0x0530, KeyWait::menuMode);
         const console::KeyText& key = state_.keyText;
         at(0x0540);
         if (key == upKey) {

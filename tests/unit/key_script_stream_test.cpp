@@ -105,6 +105,32 @@ TEST(KeyScriptStream, AQuotedTextIsTypedAsItIsRead) {
     EXPECT_EQ(reader.next(event), Outcome::error);
 }
 
+TEST(KeyScriptStream, ADragIsHandedOutPointByPointAsItIsRead) {
+    // A drag of a million points, and a bad end found when it comes.
+    MadeScript script("drag:0,0", ";319,199", 8'000'000, ";");
+    KeyScriptReader reader(script);
+    ScriptEvent event;
+    ASSERT_EQ(reader.next(event), Outcome::event);
+    EXPECT_EQ(event.pointer.kind, host::pointer::PointerInput::Kind::down);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(reader.next(event), Outcome::event);
+        EXPECT_EQ(event.pointer.kind, host::pointer::PointerInput::Kind::move);
+        EXPECT_EQ(event.pointer.x, 319);
+        EXPECT_EQ(event.pointer.y, 199);
+    }
+    EXPECT_LE(script.given(), 8 + 1000 * 8 + readAhead);
+    std::uint64_t points = 1001;
+    Outcome outcome;
+    while ((outcome = reader.next(event)) == Outcome::event) {
+        ++points;
+    }
+    ASSERT_EQ(outcome, Outcome::error);
+    EXPECT_EQ(points, 1'000'001u);
+    EXPECT_EQ(reader.error().tokenLength, 8'000'009u);
+    EXPECT_LE(reader.error().token.size(), host::play::keptTokenBytes);
+    EXPECT_EQ(reader.error().token.substr(0, 12), "drag:0,0;319");
+}
+
 TEST(KeyScriptStream, AHugeBareTokenIsAnErrorWithoutBeingHeld) {
     MadeScript script("Up\n\n", "x", 5'000'000, " Down");
     KeyScriptReader reader(script);

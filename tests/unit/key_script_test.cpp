@@ -190,6 +190,101 @@ TEST(KeyScript, ErrorsNameTheLineAndTheToken) {
     }
 }
 
+TEST(KeyScript, PointerTokensArePointerEvents) {
+    using host::pointer::Action;
+    using P = host::pointer::PointerInput::Kind;
+    struct Expected {
+        P kind;
+        Action action;
+        int x, y, notches;
+    };
+    struct Case {
+        const char* script;
+        std::vector<Expected> events;
+    };
+    const Case cases[] = {
+        {"click:0,0", {{P::down, Action::paint, 0, 0, 0}}},
+        {"click:319,199", {{P::down, Action::paint, 319, 199, 0}}},
+        {"erase:12,034", {{P::down, Action::erase, 12, 34, 0}}},
+        {"pick:5,6", {{P::down, Action::pick, 5, 6, 0}}},
+        {"wheel:3 wheel:-1000000 wheel:0",
+         {{P::wheel, Action::paint, 0, 0, 3},
+          {P::wheel, Action::paint, 0, 0, -1000000},
+          {P::wheel, Action::paint, 0, 0, 0}}},
+        {"drag:1,2", {{P::down, Action::paint, 1, 2, 0}}},
+        {"drag:1,2;3,4;319,199",
+         {{P::down, Action::paint, 1, 2, 0},
+          {P::move, Action::paint, 3, 4, 0},
+          {P::move, Action::paint, 319, 199, 0}}},
+        {"erasedrag:9,8;7,6 a",
+         {{P::down, Action::erase, 9, 8, 0}, {P::move, Action::erase, 7, 6, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::vector<ScriptEvent> parsed = events(c.script);
+        if (!parsed.empty() && parsed.back().kind == Kind::key) {
+            parsed.pop_back();  // the key that shows where the drag ended
+        }
+        ASSERT_EQ(parsed.size(), c.events.size());
+        for (std::size_t i = 0; i < parsed.size(); ++i) {
+            EXPECT_EQ(parsed[i].kind, Kind::pointer);
+            const host::pointer::PointerInput& input = parsed[i].pointer;
+            EXPECT_EQ(input.kind, c.events[i].kind);
+            if (input.kind == P::wheel) {
+                EXPECT_EQ(input.notches, c.events[i].notches);
+            } else {
+                EXPECT_EQ(input.action, c.events[i].action);
+                EXPECT_EQ(input.x, c.events[i].x);
+                EXPECT_EQ(input.y, c.events[i].y);
+            }
+        }
+    }
+}
+
+TEST(KeyScript, PointerTokenErrorsNameTheLineAndTheWholeToken) {
+    struct Case {
+        const char* script;
+        std::uint64_t line;
+        const char* token;
+    };
+    const Case cases[] = {
+        {"click:320,0", 1, "click:320,0"},
+        {"click:0,200", 1, "click:0,200"},
+        {"click:-1,0", 1, "click:-1,0"},
+        {"click:1", 1, "click:1"},
+        {"click:1,2,3", 1, "click:1,2,3"},
+        {"click:", 1, "click:"},
+        {"click:,2", 1, "click:,2"},
+        {"erase:a,b", 1, "erase:a,b"},
+        {"pick:1,", 1, "pick:1,"},
+        {"click:1,2;3,4", 1, "click:1,2;3,4"},
+        {"wheel:", 1, "wheel:"},
+        {"wheel:1000001", 1, "wheel:1000001"},
+        {"wheel:-1000001", 1, "wheel:-1000001"},
+        {"wheel:+1", 1, "wheel:+1"},
+        {"wheel:1.5", 1, "wheel:1.5"},
+        {"wheel:--1", 1, "wheel:--1"},
+        {"a\ndrag:", 2, "drag:"},
+        {"drag:1,2;", 1, "drag:1,2;"},
+        {"drag:1,2;;3,4", 1, "drag:1,2;;3,4"},
+        {"drag:;1,2", 1, "drag:;1,2"},
+        {"drag:1,2;3", 1, "drag:1,2;3"},
+        {"drag:1,2;3,4,5", 1, "drag:1,2;3,4,5"},
+        {"drag:1,2;320,4;5,6", 1, "drag:1,2;320,4;5,6"},
+        {"erasedrag:1,2;3,4;", 1, "erasedrag:1,2;3,4;"},
+        {"drag:1,2;0000000003,4", 1, "drag:1,2;0000000003,4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const auto parsed = parseKeyScript(c.script);
+        const auto* error = std::get_if<ScriptError>(&parsed);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->line, c.line);
+        EXPECT_EQ(error->token, c.token);
+        EXPECT_FALSE(error->message.empty());
+    }
+}
+
 TEST(KeyScript, CharacterZeroCannotBeTyped) {
     for (const std::string_view script :
          {std::string_view("\"a\0\"", 4), std::string_view("\0", 1)}) {

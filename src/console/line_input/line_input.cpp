@@ -160,6 +160,11 @@ std::string LineSession::edit() {
 }  // namespace
 
 std::string LineInput::inputLine(std::string_view prompt) {
+    struct Editing {
+        bool& flag;
+        ~Editing() { flag = false; }
+    } editing{editing_};
+    editing_ = true;
     for (;;) {
         writeCharacters(screen_, prompt);
         LineSession session(screen_, keyboard_, run_, host_);

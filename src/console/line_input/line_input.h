@@ -20,11 +20,17 @@ public:
     // (code page 437 bytes, 0 to 255 of them).
     std::string inputLine(std::string_view prompt);
 
+    // Is the line editor running (waiting for a key or taking one)? For a
+    // host that reads the program's state: the page shows a text field
+    // then, and pointer actions type nothing.
+    bool editing() const { return editing_; }
+
 private:
     Screen& screen_;
     Keyboard& keyboard_;
     RunControl& run_;
     host::Host& host_;
+    bool editing_ = false;
 };
 
 }  // namespace console

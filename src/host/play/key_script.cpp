@@ -98,6 +98,13 @@ bool KeyScriptReader::holdsNextEvent() const {
     if (inText_) {
         return i < size_;
     }
+    if (inDrag_) {
+        // The next point is all there once its ; or the token's end is.
+        while (i < size_ && !isSeparator(buffer_[i]) && buffer_[i] != ';') {
+            ++i;
+        }
+        return i < size_;
+    }
     for (;;) {
         while (i < size_ && isSeparator(buffer_[i])) {
             ++i;
@@ -160,6 +167,9 @@ ScriptEvents::Outcome KeyScriptReader::next(ScriptEvent& event) {
         return final_;
     }
     try {
+        if (inDrag_) {
+            return dragPoint(event);
+        }
         if (inText_) {
             const Outcome outcome = textCharacter(event);
             if (outcome != Outcome::end) {
@@ -310,6 +320,14 @@ ScriptEvents::Outcome KeyScriptReader::word(ScriptEvent& event) {
     for (int c = peek(); c >= 0 && !isSeparator(c); c = peek()) {
         echo(static_cast<char>(c));
         take();
+        // A drag can be any number of points long: it is handed out one
+        // point at a time, as a text is one character at a time.
+        if (c == ':' && (token_ == "drag:" || token_ == "erasedrag:")) {
+            inDrag_ = true;
+            dragStarted_ = false;
+            dragAction_ = token_ == "drag:" ? pointer::Action::paint : pointer::Action::erase;
+            return dragPoint(event);
+        }
     }
     if (tokenLength_ > longestWord) {
         return fail("longer than any key name, command or snapshot path");
@@ -319,6 +337,47 @@ ScriptEvents::Outcome KeyScriptReader::word(ScriptEvent& event) {
         return fail(std::move(problem));
     }
     return Outcome::event;
+}
+
+ScriptEvents::Outcome KeyScriptReader::dragPoint(ScriptEvent& event) {
+    // "319,199" is the longest point; anything longer is wrong anyway.
+    constexpr std::size_t longestPoint = 7;
+    std::string point;
+    int c = peek();
+    for (; c >= 0 && !isSeparator(c) && c != ';'; c = peek()) {
+        echo(static_cast<char>(c));
+        take();
+        if (point.size() <= longestPoint) {
+            point.push_back(static_cast<char>(c));
+        }
+    }
+    const bool more = c == ';';
+    if (more) {
+        echo(';');
+        take();
+    }
+    int x = 0;
+    int y = 0;
+    if (point.size() > longestPoint || !screenPoint(point, x, y)) {
+        return badWord(std::string(badDragText));
+    }
+    inDrag_ = more;
+    event = ScriptEvent{};
+    event.kind = ScriptEvent::Kind::pointer;
+    event.pointer = {
+        dragStarted_ ? pointer::PointerInput::Kind::move : pointer::PointerInput::Kind::down,
+        dragAction_, x, y, 0};
+    dragStarted_ = true;
+    return Outcome::event;
+}
+
+ScriptEvents::Outcome KeyScriptReader::badWord(std::string message) {
+    for (int c = peek(); c >= 0 && !isSeparator(c); c = peek()) {
+        echo(static_cast<char>(c));
+        take();
+    }
+    inDrag_ = false;
+    return fail(std::move(message));
 }
 
 ScriptEvents::Outcome checkKeyScript(ScriptInput& input, ScriptError& error) {

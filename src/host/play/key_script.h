@@ -8,6 +8,7 @@
 
 #include "host/host.h"
 #include "host/play/script_input.h"
+#include "host/pointer/pointer_translator.h"
 
 #include <array>
 #include <chrono>
@@ -27,16 +28,20 @@ struct ScriptEvent {
         snap,         // write the screen to path at the next key wait
         breakAtWait,  // Ctrl+Break: at the next key wait's statement check
         breakAfter,   // Ctrl+Break:N: at the N-th statement check
+        pointer,      // a pointer event: typed as keys at the next key wait
     };
     Kind kind = Kind::key;
     KeyWord key;
-    std::string path;    // for snap
-    unsigned count = 0;  // for breakAfter, 1 to maxBreakCount
+    pointer::PointerInput pointer;  // for pointer
+    std::string path;               // for snap
+    unsigned count = 0;             // for breakAfter, 1 to maxBreakCount
 };
 
 // Ctrl+Break:N counts statement checks, a few million a second at a key
 // wait; past this a script would only spin for seconds.
 inline constexpr unsigned maxBreakCount = 10'000'000;
+// wheel:N turns at most this many notches either way (a million keys).
+inline constexpr int maxWheelNotches = 1'000'000;
 // A snapshot path that the system could not open anyway is refused.
 inline constexpr std::size_t maxSnapshotPath = 4095;
 // How much of a bad token an error keeps (the message shows less).
@@ -124,6 +129,10 @@ private:
     Outcome closeText();
     Outcome badText(std::string message);
     Outcome word(ScriptEvent& event);
+    // One point of a drag, up to its ; or the token's end.
+    Outcome dragPoint(ScriptEvent& event);
+    // A fault inside a bare token: the rest of it is read for the message.
+    Outcome badWord(std::string message);
 
     ScriptInput& input_;
     std::array<char, 65536> buffer_{};
@@ -134,7 +143,10 @@ private:
     std::uint64_t tokenLine_ = 1;
     std::string token_;
     std::uint64_t tokenLength_ = 0;
-    bool inText_ = false;             // between the quotes of a text token
+    bool inText_ = false;       // between the quotes of a text token
+    bool inDrag_ = false;       // between the points of a drag token
+    bool dragStarted_ = false;  // its first point was handed out
+    pointer::Action dragAction_ = pointer::Action::paint;
     Outcome final_ = Outcome::event;  // event: not ended yet
     ScriptError error_;
 };

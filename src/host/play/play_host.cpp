@@ -83,7 +83,14 @@ bool PlayHost::nextKnown() {
 bool PlayHost::keyWaiting() {
     // Keys behind a pending break, a Ctrl+Break:N or a snap wait their turn;
     // a key still on its way through a pipe is not waiting yet.
-    if (breakPending_ || checksUntilBreak_ != 0 || !nextKnown()) {
+    if (breakPending_ || checksUntilBreak_ != 0) {
+        return false;
+    }
+    // A pointer token's keys come first; its next step is made at a wait.
+    if (!pointerKeys_.empty()) {
+        return true;
+    }
+    if (pointer_.pending() || !nextKnown()) {
         return false;
     }
     const ScriptEvent* next = peek();
@@ -94,8 +101,22 @@ KeyWord PlayHost::takeKey() {
     if (!keyWaiting()) {
         return {};
     }
+    if (!pointerKeys_.empty()) {
+        const KeyWord word = pointerKeys_.front();
+        pointerKeys_.pop_front();
+        // The last key of a pointer token is the key before what follows it.
+        if (pointerKeys_.empty() && !pointer_.pending()) {
+            countBreakBehindKey();
+        }
+        return word;
+    }
     const KeyWord word = ahead_->key;
     consume();
+    countBreakBehindKey();
+    return word;
+}
+
+void PlayHost::countBreakBehindKey() {
     // A Ctrl+Break:N right behind this key starts counting at once (when
     // it has come; one that comes later through a pipe counts from then).
     if (nextKnown()) {
@@ -104,11 +125,21 @@ KeyWord PlayHost::takeKey() {
             consume();
         }
     }
-    return word;
 }
 
 void PlayHost::takeWaitTokens() {
-    while (!breakPending_ && checksUntilBreak_ == 0 && nextKnown()) {
+    while (!breakPending_ && checksUntilBreak_ == 0 && pointerKeys_.empty()) {
+        if (pointer_.pending()) {
+            // The next step of a pointer token, from the state the editor
+            // is in now; steps that type nothing pass at this same wait.
+            const std::vector<KeyWord> keys =
+                pointer_.nextKeys(view_ ? view_() : pointer::EditorView{});
+            pointerKeys_.assign(keys.begin(), keys.end());
+            continue;
+        }
+        if (!nextKnown()) {
+            return;
+        }
         const ScriptEvent* event = peek();
         if (event == nullptr || event->kind == Kind::key) {
             return;
@@ -125,6 +156,9 @@ void PlayHost::takeWaitTokens() {
         case Kind::breakAfter:
             checksUntilBreak_ = taken.count;
             break;
+        case Kind::pointer:
+            pointer_.take(taken.pointer);
+            break;
         case Kind::key:
             break;
         }
@@ -136,7 +170,7 @@ void PlayHost::waitForInput(std::chrono::milliseconds limit) {
         return;  // the next statement check acts, or goes on counting
     }
     takeWaitTokens();
-    if (breakPending_ || checksUntilBreak_ != 0) {
+    if (breakPending_ || checksUntilBreak_ != 0 || !pointerKeys_.empty()) {
         return;
     }
     if (!nextKnown()) {

@@ -5,8 +5,11 @@
 
 #include "host/host.h"
 #include "host/play/key_script.h"
+#include "host/pointer/editor_watch.h"
+#include "host/pointer/pointer_translator.h"
 #include "host/signal_watch.h"
 
+#include <deque>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -40,6 +43,10 @@ public:
     void writeDiagnostic(std::string_view line) override;
     void pictureStatus(std::string_view, bool) override {}
 
+    // Where the pointer tokens read the editor's state, to be typed as the
+    // keys they stand for; without it they type nothing.
+    void watchEditor(pointer::EditorViewSource view) { view_ = std::move(view); }
+
     // The screen as it stands (valid once the display is open).
     FrameView frame() const { return frame_; }
     // The first snapshot that could not be written, if any.
@@ -64,6 +71,8 @@ private:
     // Takes the snap and break tokens that stand before the next key.
     void takeWaitTokens();
     void takeSignals();
+    // A Ctrl+Break:N right behind the key just taken starts counting.
+    void countBreakBehindKey();
 
     std::unique_ptr<ScriptEvents> ownEvents_;  // for events made in memory
     ScriptEvents* events_;
@@ -81,6 +90,11 @@ private:
     std::string finalSnap_;
     bool ranOutSnapTaken_ = false;
     std::string failure_;
+    // The pointer tokens: the one being typed, and the keys of its step
+    // that the program has not read yet.
+    pointer::EditorViewSource view_;
+    pointer::PointerTranslator pointer_;
+    std::deque<KeyWord> pointerKeys_;
 };
 
 }  // namespace host::play

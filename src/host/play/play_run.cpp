@@ -9,6 +9,7 @@
 #include "host/play/key_script.h"
 #include "host/play/play_host.h"
 #include "host/play/script_input.h"
+#include "host/pointer/editor_watch.h"
 #include "host/signal_watch.h"
 
 #include <fcntl.h>
@@ -39,6 +40,8 @@ int play(ScriptEvents& events, const KeyScriptReader* reader, const std::string&
         }
         console::Console console(host);
         editor::Editor editor(console);
+        pointer::EditorWatch watch(editor, console);
+        host.watchEditor(watch.source());
         if (startFile) {
             editor.openAtStart(*startFile);
         }
@@ -46,6 +49,7 @@ int play(ScriptEvents& events, const KeyScriptReader* reader, const std::string&
         try {
             editor.run();
         } catch (const console::RunEnd& end) {
+            watch.runEnded();
             console::finishRun(console, end, [&] { host.snapAtEnd(); });
             if (end.reason == console::EndReason::hostStopped) {
                 status = exitScriptRanOut;

@@ -182,7 +182,54 @@ bool namedKey(std::string_view token, ScriptEvent& event, std::string& problem) 
     return keyEvent(*keyWord, event);
 }
 
+// click:X,Y, erase:X,Y and pick:X,Y: a press and release at a pixel.
+bool pressEvent(std::string_view point, pointer::Action action, ScriptEvent& event,
+                std::string& problem) {
+    int x = 0;
+    int y = 0;
+    if (!screenPoint(point, x, y)) {
+        problem =
+            "a press is click:X,Y, erase:X,Y or pick:X,Y with X from 0 to 319 and Y from 0 to 199";
+        return false;
+    }
+    event.kind = ScriptEvent::Kind::pointer;
+    event.pointer = {pointer::PointerInput::Kind::down, action, x, y, 0};
+    return true;
+}
+
+// wheel:N, N notches away from the user, negative towards.
+bool wheelEvent(std::string_view notches, ScriptEvent& event, std::string& problem) {
+    const bool towards = notches.starts_with('-');
+    const std::optional<unsigned> count =
+        decimal(towards ? notches.substr(1) : notches, maxWheelNotches);
+    if (!count) {
+        problem = "the notches after wheel: must be a whole number from -" +
+                  std::to_string(maxWheelNotches) + " to " + std::to_string(maxWheelNotches);
+        return false;
+    }
+    const int signedCount = static_cast<int>(*count);
+    event.kind = ScriptEvent::Kind::pointer;
+    event.pointer.kind = pointer::PointerInput::Kind::wheel;
+    event.pointer.notches = towards ? -signedCount : signedCount;
+    return true;
+}
+
 }  // namespace
+
+bool screenPoint(std::string_view text, int& x, int& y) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos) {
+        return false;
+    }
+    const std::optional<unsigned> column = decimal(text.substr(0, comma), pointer::screenWidth - 1);
+    const std::optional<unsigned> row = decimal(text.substr(comma + 1), pointer::screenHeight - 1);
+    if (!column || !row) {
+        return false;
+    }
+    x = static_cast<int>(*column);
+    y = static_cast<int>(*row);
+    return true;
+}
 
 bool wordEvent(std::string_view token, ScriptEvent& event, std::string& problem) {
     constexpr std::string_view breakName = "Ctrl+Break";
@@ -202,6 +249,23 @@ bool wordEvent(std::string_view token, ScriptEvent& event, std::string& problem)
         event.kind = ScriptEvent::Kind::breakAfter;
         event.count = *count;
         return true;
+    }
+    using pointer::Action;
+    for (auto [prefix, action] : {std::pair{std::string_view("click:"), Action::paint},
+                                  std::pair{std::string_view("erase:"), Action::erase},
+                                  std::pair{std::string_view("pick:"), Action::pick}}) {
+        if (token.starts_with(prefix)) {
+            return pressEvent(token.substr(prefix.size()), action, event, problem);
+        }
+    }
+    if (token.starts_with("wheel:")) {
+        return wheelEvent(token.substr(6), event, problem);
+    }
+    if (token.starts_with("drag:") || token.starts_with("erasedrag:")) {
+        // The reader hands a drag out point by point; only a token cut
+        // short of its points comes here.
+        problem = std::string(badDragText);
+        return false;
     }
     if (token.starts_with("key:")) {
         return rawKey(token, event, problem);
