@@ -21,7 +21,7 @@ std::vector<ScriptEvent> keys(int count) {
     std::vector<ScriptEvent> events;
     events.reserve(count);
     for (int i = 0; i < count; ++i) {
-        events.push_back({ScriptEvent::Kind::key, pattern[i % 4], {}, 0});
+        events.push_back({ScriptEvent::Kind::key, pattern[i % 4], {}, 0, {}});
     }
     return events;
 }

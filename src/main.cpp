@@ -4,6 +4,7 @@
 #include "editor/editor.h"
 #include "host/command_line.h"
 #include "host/play/play_run.h"
+#include "host/pointer/editor_watch.h"
 #include "host/rescued_pictures.h"
 #include "host/settings_file.h"
 #include "host/window/window_host.h"
@@ -26,12 +27,16 @@ int runWindow(const host::CommandLine& line, const std::optional<std::string>& s
     host::window::WindowHost host(host::window::windowOptions(settings));
     console::Console console(host);
     editor::Editor editor(console);
+    // The window reads the editor to turn the pointer into keys.
+    host::pointer::EditorWatch watch(editor, console);
+    host.watchEditor(watch.source());
     if (startFile) {
         editor.openAtStart(*startFile);
     }
     try {
         editor.run();
     } catch (const console::RunEnd& end) {
+        watch.runEnded();
         return console::finishRun(console, end);
     }
 }

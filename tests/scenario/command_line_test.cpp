@@ -115,6 +115,11 @@ TEST_F(ZeboBinary, HelpAndVersionAnswer) {
     const ZeboRun help = runZebo("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--play SCRIPT"), std::string::npos);
+    // The editor's keys and the pointer's actions.
+    for (const char* named : {"Escape", "Enter", "Ctrl+Break", "F1", "left button", "right button",
+                              "middle button", "wheel", "drag:X,Y;X,Y;..."}) {
+        EXPECT_NE(help.out.find(named), std::string::npos) << named;
+    }
     const ZeboRun version = runZebo("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("zebo ", 0), 0u) << version.out;

@@ -155,7 +155,35 @@ def check_bars(screen_path, left, top, width, height, picture):
     return None
 
 
+def shows_help(screen_path, left, top, scale, tall):
+    rows = window_rows(screen_path, left, top, scale, (240 if tall else 200) * scale)
+    height = len(rows)
+    def pc_row(y):  # a window row that shows PC row y
+        return rows[min(height - 1, (2 * y + 1) * height // 400)]
+    colours = [tuple(widen(c) for c in rgb) for rgb in vga_palette()]
+    black, yellow = colours[0], colours[14]
+    # The heading is drawn over the strip: no pixel of the strip's own
+    # colours is left in its rows.
+    strip_covered = not any(pc_row(2)[x] == colours[x] for x in range(1, 248)
+                            if colours[x] not in (black, yellow))
+    heading = sum(pc_row(y).count(yellow) for y in range(8))
+    return strip_covered and heading >= 50
+
+
 def main():
+    if sys.argv[1] == 'help':
+        screen_path = sys.argv[2]
+        left, top, scale = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+        timeout_s = float(sys.argv[6]) if len(sys.argv) > 6 else 10.0
+        tall = len(sys.argv) > 7 and sys.argv[7] == 'tall'
+        deadline = time.monotonic() + timeout_s
+        while not shows_help(screen_path, left, top, scale, tall):
+            if time.monotonic() > deadline:
+                print('the window does not show the help')
+                return 1
+            time.sleep(0.2)
+        print('the window shows the help')
+        return 0
     if sys.argv[1] == 'bars':
         # compare_window.py bars SCREEN_XWD X Y WIDTH HEIGHT PX PY PW PH
         numbers = [int(a) for a in sys.argv[3:11]]

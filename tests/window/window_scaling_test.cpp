@@ -20,10 +20,17 @@ void PrintTo(const PictureRect& rect, std::ostream* out) {
     *out << rect.width << "x" << rect.height << " at (" << rect.x << ", " << rect.y << ")";
 }
 
+void PrintTo(PicturePixel pixel, std::ostream* out) {
+    *out << "(" << pixel.x << ", " << pixel.y << ")";
+}
+
 }  // namespace host::window
 
 namespace {
 
+using host::window::pictureAt;
+using host::window::PictureMapping;
+using host::window::PicturePixel;
 using host::window::PictureRect;
 using host::window::pictureRect;
 
@@ -124,6 +131,43 @@ TEST(SampleMap, ShrinksByTakingTheColumnUnderEachWindowPixelsCentre) {
     EXPECT_EQ(samples.front(), 1);
     EXPECT_EQ(samples[1], 3);
     EXPECT_EQ(samples.back(), 319);
+}
+
+TEST(PictureAt, MapsAWindowPixelBackToThePicturePixelItShows) {
+    struct Case {
+        PictureRect rect;
+        int x, y;
+        std::optional<PicturePixel> pixel;
+    };
+    const Case cases[] = {
+        // Scale 3, centred in 1000 x 700.
+        {{20, 50, 960, 600}, 20, 50, PicturePixel{0, 0}},
+        {{20, 50, 960, 600}, 22, 52, PicturePixel{0, 0}},
+        {{20, 50, 960, 600}, 23, 55, PicturePixel{1, 1}},
+        {{20, 50, 960, 600}, 979, 649, PicturePixel{319, 199}},
+        {{20, 50, 960, 600}, 19, 100, std::nullopt},
+        {{20, 50, 960, 600}, 980, 100, std::nullopt},
+        {{20, 50, 960, 600}, 100, 49, std::nullopt},
+        {{20, 50, 960, 600}, 100, 650, std::nullopt},
+        // Scale 1, and tall pixels at scale 1: 240 rows for 200.
+        {{0, 0, 320, 200}, 319, 199, PicturePixel{319, 199}},
+        {{0, 0, 320, 240}, 5, 6, PicturePixel{5, 5}},
+        {{0, 0, 320, 240}, 5, 239, PicturePixel{5, 199}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(pictureAt(c.rect, c.x, c.y), c.pixel);
+    }
+    // Wherever the pointer is, it lands on the pixel the window shows
+    // there, tall pixels at a scale of 2 too.
+    const PictureRect tall{0, 0, 640, 480};
+    const PictureMapping mapping(tall);
+    for (int y = 0; y < tall.height; ++y) {
+        ASSERT_EQ(pictureAt(tall, 7, y)->y, mapping.row(y)) << y;
+    }
+    for (int x = 0; x < tall.width; ++x) {
+        ASSERT_EQ(pictureAt(tall, x, 9)->x, mapping.column(x)) << x;
+    }
 }
 
 TEST(PictureMapping, FindsTheWindowPixelsOfAPartOfThePicture) {

@@ -32,9 +32,9 @@ struct ScriptEvent {
     };
     Kind kind = Kind::key;
     KeyWord key;
-    pointer::PointerInput pointer;  // for pointer
     std::string path;               // for snap
     unsigned count = 0;             // for breakAfter, 1 to maxBreakCount
+    pointer::PointerInput pointer;  // for pointer
 };
 
 // Ctrl+Break:N counts statement checks, a few million a second at a key

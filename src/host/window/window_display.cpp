@@ -9,6 +9,7 @@
 #include "host/window/window_display.h"
 
 #include "console/screen/palette.h"
+#include "host/help_overlay.h"
 #include "host/window/window_connection.h"
 #include "host/window/window_scaling.h"
 
@@ -156,7 +157,7 @@ void WindowDisplay::show(FrameView frame) {
 }
 
 bool WindowDisplay::stale() const {
-    return damaged_ || !uploaded_ ||
+    return damaged_ || !uploaded_ || helpChanged_ ||
            (frame_.version != nullptr && *frame_.version != uploadedVersion_);
 }
 
@@ -192,6 +193,14 @@ void WindowDisplay::present() {
         SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
     }
     const bool drawable = frame_.pixels != nullptr && frame_.palette != nullptr;
+    // What the window is to show: the frame, or the help drawn over a copy
+    // of it. The changes are found against what it showed last, either way.
+    const std::uint8_t* shown = frame_.pixels;
+    if (drawable && help_) {
+        helpScreen_.assign(frame_.pixels, frame_.pixels + pictureWidth * pictureHeight);
+        drawHelpOverlay(helpScreen_.data());
+        shown = helpScreen_.data();
+    }
     std::vector<SDL_Rect> sent;
     if (drawable) {
         std::array<bool, 256> recoloured{};
@@ -205,12 +214,12 @@ void WindowDisplay::present() {
         }
         const std::vector<PictureRect> changed =
             whole ? std::vector<PictureRect>{{0, 0, pictureWidth, pictureHeight}}
-                  : changedParts(parts.shownPixels.data(), frame_.pixels, recoloured);
+                  : changedParts(parts.shownPixels.data(), shown, recoloured);
         if (!changed.empty() && (!SDL_MUSTLOCK(target) || SDL_LockSurface(target) == 0)) {
             auto* pixels = static_cast<std::uint32_t*>(target->pixels);
             const int pitch = target->pitch / static_cast<int>(sizeof(std::uint32_t));
             for (const PictureRect& part : changed) {
-                drawScaled(parts.mapping, part, frame_.pixels, parts.shownColours, pixels, pitch);
+                drawScaled(parts.mapping, part, shown, parts.shownColours, pixels, pitch);
                 const PictureRect window = parts.mapping.windowRect(part);
                 if (window.width > 0 && window.height > 0) {
                     sent.push_back({window.x, window.y, window.width, window.height});
@@ -220,8 +229,9 @@ void WindowDisplay::present() {
                 SDL_UnlockSurface(target);
             }
         }
-        std::memcpy(parts.shownPixels.data(), frame_.pixels, parts.shownPixels.size());
+        std::memcpy(parts.shownPixels.data(), shown, parts.shownPixels.size());
         uploaded_ = true;
+        helpChanged_ = false;
         uploadedVersion_ = frame_.version != nullptr ? *frame_.version : 0;
     }
     if (whole) {
@@ -238,6 +248,38 @@ void WindowDisplay::present() {
         SDL_UpdateWindowSurfaceRects(parts.window, sent.data(), static_cast<int>(sent.size()));
     }
     damaged_ = false;
+}
+
+std::optional<PicturePixel> WindowDisplay::pictureAt(int x, int y) const {
+    // The pointer comes in the window's coordinates, the picture lies in
+    // its pixels: with high DPI there are more pixels than coordinates.
+    int width = 0;
+    int height = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    SDL_GetWindowSize(parts_->window, &width, &height);
+    SDL_GetWindowSizeInPixels(parts_->window, &pixelWidth, &pixelHeight);
+    if (width <= 0 || height <= 0) {
+        return std::nullopt;
+    }
+    const int px = static_cast<int>(static_cast<long long>(x) * pixelWidth / width);
+    const int py = static_cast<int>(static_cast<long long>(y) * pixelHeight / height);
+    return window::pictureAt(pictureRect(pixelWidth, pixelHeight, tallPixels_), px, py);
+}
+
+std::optional<PicturePixel> WindowDisplay::pictureAtFraction(float x, float y) const {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(parts_->window, &width, &height);
+    return pictureAt(static_cast<int>(x * static_cast<float>(width)),
+                     static_cast<int>(y * static_cast<float>(height)));
+}
+
+void WindowDisplay::showHelp(bool shown) {
+    if (shown != help_) {
+        help_ = shown;
+        helpChanged_ = true;
+    }
 }
 
 void WindowDisplay::toggleFullscreen() {

@@ -5,9 +5,12 @@
 
 #include "host/host.h"
 #include "host/window/window_host.h"
+#include "host/window/window_scaling.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 struct SDL_SysWMmsg;
 
@@ -35,6 +38,17 @@ public:
     // The window was uncovered or resized: draw it again.
     void damaged() { damaged_ = true; }
     void toggleFullscreen();
+    // The picture pixel under a point of the window (in the window's own
+    // coordinates, which high-DPI displays scale); nothing over the black
+    // bars or outside.
+    std::optional<PicturePixel> pictureAt(int x, int y) const;
+    // The same for a point given as fractions of the window's width and
+    // height (where a finger is).
+    std::optional<PicturePixel> pictureAtFraction(float x, float y) const;
+    // Shows the help over the picture, or the picture again; the frame
+    // itself is never touched.
+    void showHelp(bool shown);
+    bool helpShown() const { return help_; }
     // The window's title, UTF-8.
     void setTitle(const std::string& title);
     // Has the display gone away (the server, the connection, the window)?
@@ -56,6 +70,10 @@ private:
     bool uploaded_ = false;
     std::uint32_t uploadedVersion_ = 0;
     bool damaged_ = true;
+    bool help_ = false;
+    bool helpChanged_ = false;
+    // The screen with the help over it, while the help shows.
+    std::vector<std::uint8_t> helpScreen_;
 };
 
 }  // namespace host::window

@@ -183,7 +183,54 @@ void WindowHost::takeEvents(int wait_ms) {
             if (trace_) {
                 trace("key", "down");
             }
+            // F1 alone does nothing in the editor or at the prompt, so the
+            // window takes it for its help.
+            if (event.key.keysym.scancode == SDL_SCANCODE_F1 &&
+                (event.key.keysym.mod & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT)) == 0 &&
+                helpTakesF1()) {
+                translator_.settle();
+                if (event.key.repeat == 0) {
+                    toggleHelp();
+                }
+                break;
+            }
             runCommand(translator_.keyDown(keyPressOf(event.key)));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            // A finger's own events speak for it, not the mouse SDL makes
+            // of them.
+            if (event.button.which != SDL_TOUCH_MOUSEID) {
+                translator_.settle();
+                pointerPressed(event.button.button, event.button.x, event.button.y);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID) {
+                pointerMoved(static_cast<int>(event.motion.state), event.motion.x, event.motion.y);
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which != SDL_TOUCH_MOUSEID) {
+                pointerReleased(event.button.button);
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            if (event.wheel.which != SDL_TOUCH_MOUSEID) {
+                translator_.settle();
+                const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
+                                                                                    : event.wheel.y;
+                wheelTurned(notches, event.wheel.mouseX, event.wheel.mouseY);
+            }
+            break;
+        case SDL_FINGERDOWN:
+            translator_.settle();
+            fingerDown(event.tfinger.fingerId, event.tfinger.x, event.tfinger.y);
+            break;
+        case SDL_FINGERMOTION:
+            fingerMoved(event.tfinger.fingerId, event.tfinger.x, event.tfinger.y);
+            break;
+        case SDL_FINGERUP:
+            fingerUp(event.tfinger.fingerId);
             break;
         case SDL_KEYUP:
             if (event.key.keysym.scancode == SDL_SCANCODE_LALT ||
@@ -210,6 +257,9 @@ void WindowHost::takeEvents(int wait_ms) {
             switch (event.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 translator_.reset();
+                // A button released elsewhere would never end the stroke.
+                strokeButton_ = 0;
+                touch_.reset();
                 break;
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_EXPOSED:

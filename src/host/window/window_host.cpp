@@ -106,12 +106,8 @@ WindowHost::VideoSession::VideoSession() {
         return;
     }
     ready_ = true;
-    // The editor is driven by the keyboard alone; mouse events would only
-    // wake a waiting program for nothing.
-    for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP,
-                              SDL_MOUSEWHEEL, SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION}) {
-        SDL_EventState(type, SDL_IGNORE);
-    }
+    // The pointer is turned into keys; the system's pointer stays visible.
+    SDL_ShowCursor(SDL_ENABLE);
 }
 
 WindowHost::VideoSession::~VideoSession() {
@@ -162,6 +158,9 @@ void WindowHost::closeDisplay() {
     display_.reset();
     frame_ = {};
     translator_.reset();
+    pointer_.clear();
+    touch_.reset();
+    strokeButton_ = 0;
 }
 
 bool WindowHost::inputPending() const {
@@ -198,6 +197,7 @@ void WindowHost::waitForInput(std::chrono::milliseconds limit) {
     const TimeOnReturn workStarts(lastWorkCheck_);
     takeEvents(0);
     takeSignals();
+    typePointerStep();
     presentIfStale("wait");
     if (inputPending()) {
         return;
@@ -212,16 +212,22 @@ void WindowHost::waitForInput(std::chrono::milliseconds limit) {
         takeSignals();
         return;
     }
-    const Clock::time_point deadline =
+    Clock::time_point deadline =
         Clock::now() + std::min(limit, std::chrono::milliseconds(waitSlice_ms));
+    // A finger held still erases at its deadline: the wait ends then.
+    if (const std::optional<Clock::time_point> still = touch_.deadline()) {
+        deadline = std::min(deadline, *still);
+    }
     for (;;) {
         const auto remaining =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (remaining <= 0) {
+            typePointerStep();
             return;
         }
         takeEvents(static_cast<int>(remaining));
         takeSignals();
+        typePointerStep();
         if (inputPending()) {
             return;
         }

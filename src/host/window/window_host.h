@@ -7,6 +7,9 @@
 #pragma once
 
 #include "host/host.h"
+#include "host/pointer/editor_watch.h"
+#include "host/pointer/pointer_translator.h"
+#include "host/pointer/touch_gesture.h"
 #include "host/settings_file.h"
 #include "host/signal_watch.h"
 #include "host/window/key_translator.h"
@@ -59,6 +62,11 @@ public:
     void bell() override;
     void writeDiagnostic(std::string_view line) override;
     void pictureStatus(std::string_view fileName, bool unsaved) override;
+
+    // Where the pointer reads the editor's state, to type the keys it
+    // stands for; and whether F1 is the help's (it is a key at the end of
+    // a run, and everywhere for a host that watches no editor).
+    void watchEditor(pointer::EditorViewSource view) { view_ = std::move(view); }
 
 private:
     // Writes to a pipe whose reader is gone (a log, the display's socket)
@@ -118,6 +126,22 @@ private:
     // The periodic look at the clock, events and signals during long work.
     void checkDuringWork();
 
+    // The pointer (window_pointer.cpp): a button or finger at a point of
+    // the window, the wheel, and the keys of the next step at a key wait.
+    void pointerPressed(int button, int x, int y);
+    void pointerMoved(int buttons, int x, int y);
+    void pointerReleased(int button);
+    void wheelTurned(int notches, int x, int y);
+    void fingerDown(std::int64_t finger, float x, float y);
+    void fingerMoved(std::int64_t finger, float x, float y);
+    void fingerUp(std::int64_t finger);
+    // The keys of the pointer's next step, when no key is queued.
+    void typePointerStep();
+    // F1 shows or hides the help, except where it is a key.
+    bool helpTakesF1() const;
+    void toggleHelp();
+    pointer::EditorView editorView() const;
+
     WindowOptions options_;
     BrokenPipesIgnored brokenPipes_;
     SignalWatch signals_;  // before SDL: blocks the signals before SDL starts threads
@@ -144,6 +168,12 @@ private:
     std::chrono::steady_clock::time_point lastWorkCheck_{};
     std::chrono::steady_clock::time_point lastPresent_{};
     std::chrono::steady_clock::duration lastPresentCost_{};
+    // The pointer: what it reads, what it has still to type, the button
+    // of the stroke under way (SDL's number, 0 for none), a finger.
+    pointer::EditorViewSource view_;
+    pointer::PointerTranslator pointer_;
+    pointer::TouchGesture touch_{pointer_};
+    int strokeButton_ = 0;
 };
 
 }  // namespace host::window

@@ -41,6 +41,20 @@ std::vector<int> sampleMap(int source, int output) {
     return samples;
 }
 
+std::optional<PicturePixel> pictureAt(PictureRect rect, int x, int y) {
+    const int across = x - rect.x;
+    const int down = y - rect.y;
+    if (across < 0 || down < 0 || across >= rect.width || down >= rect.height) {
+        return std::nullopt;
+    }
+    // The same sample as sampleMap's for this window column and row.
+    const auto sample = [](int at, int source, int output) {
+        return static_cast<int>((2LL * at + 1) * source / (2LL * output));
+    };
+    return PicturePixel{sample(across, pictureWidth, rect.width),
+                        sample(down, pictureHeight, rect.height)};
+}
+
 namespace {
 
 // The inverse of a sample map: entry i is the first output index showing

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace host::window {
@@ -26,6 +27,17 @@ struct PictureRect {
 // largest whole-number scale that fits, centred, with black bars around.
 // An output smaller than one picture gets the picture shrunk to fit.
 PictureRect pictureRect(int outputWidth, int outputHeight, bool tallPixels);
+
+// A pixel of the 320 x 200 picture.
+struct PicturePixel {
+    int x = 0;
+    int y = 0;
+    friend constexpr bool operator==(PicturePixel, PicturePixel) = default;
+};
+
+// The picture pixel that window pixel (x, y) shows when the picture lies
+// in rect, as sampleMap samples it; nothing in the black bars around it.
+std::optional<PicturePixel> pictureAt(PictureRect rect, int x, int y);
 
 // Which of `source` picture columns (or rows) each of `output` window
 // columns shows, sampled at the window pixel's centre: at a whole scale s
