@@ -38,6 +38,7 @@ function makeZeboBridge() {
   let signals = 0;    // HEAPU32 index of WebHost::Signals: keys queued, break pending
   let keys = [];      // key words (character | scan << 8) the program has not taken
   let keysTaken = 0;  // how many of those it has taken
+  let pointer = [];   // pointer events, four numbers each, the program has not taken
   let waker = null;   // resumes the program's key wait
   let wakeTimer = 0;
   let altCode = null;  // a character code typed with Alt and the keypad
@@ -62,7 +63,7 @@ function makeZeboBridge() {
   // --- The program's waits.
 
   function inputWaiting() {
-    return keys.length > keysTaken || (signals && HEAPU32[signals + 1] !== 0);
+    return keys.length > keysTaken || pointer.length > 0 || (signals && HEAPU32[signals + 1] !== 0);
   }
 
   // Resumes a waiting program, after the handler that has input for it has
@@ -91,6 +92,41 @@ function makeZeboBridge() {
   function giveTurn(wakeUp) {
     turnWaiter = wakeUp;
     turn.port2.postMessage(0);
+  }
+
+  // --- The pointer. The page hands in what a button, a finger or a tool
+  // did at a pixel of the 320 x 200 screen (its own coordinates mapped back
+  // first; -1, -1 for off the screen), and the program turns it into the
+  // keys it stands for at its next key wait (host/pointer/pointer_translator.h).
+  // A stroke is pointerDown and then pointerMove for every sample; the wheel
+  // is notches away from the user, negative towards.
+
+  const PointerAction = {paint: 0, erase: 1, pick: 2};
+
+  function pushPointer(kind, a, b, c) {
+    pointer.push(kind, a, b | 0, c | 0);
+    if (signals) HEAPU32[signals + 2] = 1;
+    wake();
+  }
+
+  function pointerDown(action, x, y) {
+    pushPointer(0, action, x, y);
+  }
+
+  function pointerMove(x, y) {
+    pushPointer(1, 0, x, y);
+  }
+
+  function wheel(notches) {
+    if (notches) pushPointer(2, 0, notches, 0);
+  }
+
+  function takePointer(events, capacity) {
+    const count = Math.min(capacity, pointer.length / 4);
+    for (let i = 0; i < 4 * count; i++) HEAP32[(events >> 2) + i] = pointer[i];
+    pointer = pointer.slice(4 * count);
+    if (pointer.length === 0) HEAPU32[signals + 2] = 0;
+    return count;
   }
 
   // --- Keys.
@@ -467,6 +503,7 @@ function makeZeboBridge() {
     draw,
     closeDisplay,
     takeKeys,
+    takePointer,
     waitForInput,
     giveTurn,
     syncFolder,
@@ -494,6 +531,10 @@ function makeZeboBridge() {
     idle,
     queueKeyWords,
     endlessFile,
+    PointerAction,
+    pointerDown,
+    pointerMove,
+    wheel,
     folder,
     store,
   };

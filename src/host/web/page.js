@@ -26,7 +26,8 @@ const picture = {
 };
 // Times for the benchmarks (bench/web_figures.mjs): the first frame, and
 // with ?trace in the address each key's way to its frame, a way to queue
-// key words without key events, and for the tests a file that never ends.
+// key words and pointer events without the browser's events, and for the
+// tests a file that never ends.
 const trace = {
   firstFrame: null,
   keyToFrame: [],
@@ -342,7 +343,10 @@ function start() {
     trace.bench = {
       idle: bridge.idle,
       queueKeyWords: bridge.queueKeyWords,
-      endlessFile: bridge.endlessFile
+      endlessFile: bridge.endlessFile,
+      pointerDown: bridge.pointerDown,
+      pointerMove: bridge.pointerMove,
+      wheel: bridge.wheel,
     };
   }
   canvas.focus();

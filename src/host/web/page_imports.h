@@ -16,7 +16,12 @@ void zebo_page_close_display();
 // Copies up to capacity queued key words (character | scan << 8) and says
 // how many; clears the keys-queued signal once the queue is empty.
 int zebo_page_take_keys(std::uint16_t* words, int capacity);
-// Waits: until a key or a break request comes, or limit_ms have passed
+// Copies up to capacity queued pointer events, four numbers each (kind: 0
+// down, 1 move, 2 wheel; the action: 0 paint, 1 erase, 2 pick; x and y, a
+// screen pixel, or for the wheel the notches and 0), and says how many;
+// clears the pointer-queued signal once the queue is empty.
+int zebo_page_take_pointer(std::int32_t* events, int capacity);
+// Waits: until a key, a pointer event or a break request comes, or limit_ms have passed
 // (-1: no limit).
 void zebo_page_wait(int limit_ms);
 // Waits: for the browser to run its other tasks once.

@@ -25,6 +25,8 @@ constexpr int height = 200;
 // and the browser gets its turn (to draw, to take a Ctrl+Break) this often.
 constexpr unsigned checksPerClockRead = 256;
 constexpr double turnInterval_ms = 50;
+// The most wheel notches one event turns, as a key script's wheel: token.
+constexpr int maxNotches = 1'000'000;
 
 void say(void (*to)(const char*, int), std::string_view cp437Text) {
     const std::string text = utf8FromCp437(cp437Text);
@@ -35,7 +37,8 @@ void say(void (*to)(const char*, int), std::string_view cp437Text) {
 
 // The page writes the two words by their place (module_bridge.js).
 static_assert(offsetof(WebHost::Signals, keysQueued) == 0 &&
-              offsetof(WebHost::Signals, breakPending) == 4);
+              offsetof(WebHost::Signals, breakPending) == 4 &&
+              offsetof(WebHost::Signals, pointerQueued) == 8);
 
 WebHost::WebHost() : rgba_(width * height), lastTurn_ms_(emscripten_get_now()) {
     zebo_page_attach(&signals_.keysQueued);
@@ -74,6 +77,39 @@ void WebHost::takeInput() {
             break;
         }
     }
+    while (signals_.pointerQueued != 0) {
+        constexpr int capacity = 64;
+        std::array<std::int32_t, 4 * capacity> events;  // as many as the page says
+        const int taken = zebo_page_take_pointer(events.data(), capacity);
+        for (int i = 0; i < taken; ++i) {
+            const std::int32_t* event = events.data() + 4 * i;
+            switch (event[0]) {
+            case 0:
+                pointer_.down(static_cast<pointer::Action>(std::clamp(event[1], 0, 2)), event[2],
+                              event[3]);
+                break;
+            case 1:
+                pointer_.move(event[2], event[3]);
+                break;
+            case 2:
+                pointer_.wheel(std::clamp(event[2], -maxNotches, maxNotches));
+                break;
+            default:
+                break;  // nothing the page would send
+            }
+        }
+        if (taken == 0) {
+            break;
+        }
+    }
+}
+
+void WebHost::typePointerStep() {
+    if (!keys_.empty() || !pointer_.pending()) {
+        return;
+    }
+    const std::vector<KeyWord> keys = pointer_.nextKeys(view_ ? view_() : pointer::EditorView{});
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
 }
 
 bool WebHost::keyWaiting() {
@@ -100,6 +136,8 @@ void WebHost::waitForInput(std::chrono::milliseconds limit) {
     // A save is in the browser's storage before the next key is taken.
     zebo_page_sync_files();
     takeInput();
+    // Pointer events become keys here, where the program waits with none.
+    typePointerStep();
     if (keys_.empty() && !breakPending_) {
         const int limit_ms =
             limit == noWaitLimit
@@ -107,6 +145,7 @@ void WebHost::waitForInput(std::chrono::milliseconds limit) {
                 : static_cast<int>(std::clamp<long long>(limit.count(), 0, INT_MAX));
         zebo_page_wait(limit_ms);
         takeInput();
+        typePointerStep();
     }
     // The work for what ended the wait starts now.
     lastTurn_ms_ = emscripten_get_now();
@@ -182,6 +221,7 @@ void WebHost::awaitRunAgain() {
     // Keys typed at the end screen belong to no run.
     takeInput();
     keys_.clear();
+    pointer_.clear();
     breakPending_ = false;
     lastTurn_ms_ = emscripten_get_now();
 }

@@ -11,6 +11,8 @@
 #pragma once
 
 #include "host/host.h"
+#include "host/pointer/editor_watch.h"
+#include "host/pointer/pointer_translator.h"
 
 #include <chrono>
 #include <cstdint>
@@ -42,6 +44,10 @@ public:
     void writeDiagnostic(std::string_view line) override;
     void pictureStatus(std::string_view fileName, bool unsaved) override;
 
+    // Where the pointer reads the editor's state, to type the keys it
+    // stands for (none between runs: pointer events then type nothing).
+    void watchEditor(pointer::EditorViewSource view) { view_ = std::move(view); }
+
     // Between two runs: the page shows that the run has ended and offers to
     // run again; returns when the user asks for it.
     void awaitRunAgain();
@@ -49,8 +55,9 @@ public:
     // What the page's event handlers write while the program waits or
     // works; the program reads it without a call into the page.
     struct Signals {
-        volatile std::uint32_t keysQueued = 0;    // key words wait in the page's queue
-        volatile std::uint32_t breakPending = 0;  // Ctrl+Break or the Break button
+        volatile std::uint32_t keysQueued = 0;     // key words wait in the page's queue
+        volatile std::uint32_t breakPending = 0;   // Ctrl+Break or the Break button
+        volatile std::uint32_t pointerQueued = 0;  // pointer events wait in the page's queue
     };
 
 private:
@@ -60,6 +67,8 @@ private:
     void drawIfChanged();
     // Long work without a key wait: show the frame and let the browser run.
     void giveTheBrowserItsTurn();
+    // The keys of the pointer's next step, when no key is queued.
+    void typePointerStep();
 
     Signals signals_;
     std::deque<KeyWord> keys_;
@@ -71,6 +80,8 @@ private:
     std::vector<std::uint32_t> rgba_;
     unsigned callsUntilClock_ = 1;
     double lastTurn_ms_ = 0;
+    pointer::EditorViewSource view_;
+    pointer::PointerTranslator pointer_;
 };
 
 }  // namespace host::web

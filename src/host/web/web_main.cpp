@@ -3,6 +3,7 @@
 // a key event, which touches nothing of a run.
 #include "console/console.h"
 #include "editor/editor.h"
+#include "host/pointer/editor_watch.h"
 #include "host/web/browser_keys.h"
 #include "host/web/web_host.h"
 
@@ -16,9 +17,17 @@ namespace {
 void runOnce(host::web::WebHost& host) {
     console::Console console(host);
     editor::Editor editor(console);
+    // The pointer reads this run's editor, and none once the run is gone.
+    host::pointer::EditorWatch watch(editor, console);
+    host.watchEditor(watch.source());
+    struct Unwatch {
+        host::web::WebHost& host;
+        ~Unwatch() { host.watchEditor({}); }
+    } unwatch{host};
     try {
         editor.run();
     } catch (const console::RunEnd& end) {
+        watch.runEnded();
         console::finishRun(console, end);
     }
 }
