@@ -7,6 +7,7 @@
 #include "host/pointer/editor_watch.h"
 #include "host/rescued_pictures.h"
 #include "host/settings_file.h"
+#include "host/start_file.h"
 #include "host/window/window_host.h"
 #include "picture_tools/tools.h"
 
@@ -19,7 +20,7 @@
 
 namespace {
 
-int runWindow(const host::CommandLine& line, const std::optional<std::string>& startFile) {
+int runWindow(const host::CommandLine& line, const std::optional<console::PictureName>& startFile) {
     // The settings file, then the command line over it.
     host::WindowSettings settings = host::readSettingsFile(
         host::settingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), std::cerr);
@@ -76,18 +77,17 @@ int run(int argc, char** argv) {
     case host::CommandLine::Action::window:
         break;
     }
-    // The picture to start with, as the prompt would take its name.
-    std::optional<std::string> startFile;
+    // The picture to start with: any path, typed where the prompt's name
+    // for it reaches it.
+    std::optional<console::PictureName> startFile;
     if (line.recover) {
-        startFile = host::newestRescuedPicture(std::cerr);
-        if (!startFile) {
+        const std::optional<std::string> newest = host::newestRescuedPicture(std::cerr);
+        if (!newest) {
             return 1;
         }
+        startFile = host::startPictureName(*newest);
     } else if (line.file) {
-        startFile = host::typedName(*line.file, std::cerr);
-        if (!startFile) {
-            return host::play::exitUsage;
-        }
+        startFile = host::startPictureName(*line.file);
     }
     if (line.action == host::CommandLine::Action::play) {
         return host::play::runScriptFile(line.script, line.snap, std::cout, std::cerr, startFile);

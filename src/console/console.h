@@ -12,8 +12,20 @@
 #include "host/host.h"
 
 #include <functional>
+#include <string>
 
 namespace console {
+
+// A picture file's name as the editor holds it: as typed at the prompt
+// (code page 437), or, for a file named when the program starts that no
+// typed name reaches (a comma in it, a character the code page lacks, a
+// path longer than the prompt's line), the path of this host as it was
+// given.
+struct PictureName {
+    std::string text;
+    bool hostPath = false;
+    friend bool operator==(const PictureName&, const PictureName&) = default;
+};
 
 class Console {
 public:
@@ -36,10 +48,9 @@ public:
     // A key wait found no key: yield until input may be there, or until
     // limit has passed.
     void awaitInput(std::chrono::milliseconds limit) { host_.waitForInput(limit); }
-    // Tells the host what the user's picture is (for its status line).
-    void pictureStatus(std::string_view fileName, bool unsaved) {
-        host_.pictureStatus(fileName, unsaved);
-    }
+    // Tells the host what the user's picture is (for its status line): the
+    // file's name in UTF-8, whichever way it was named.
+    void pictureStatus(const PictureName& file, bool unsaved);
     // Keeps a picture (in picture-file format) in the rescue store and tells
     // the user where, on the host's diagnostic line; false (and the line
     // says why) when it could not be kept. report: the fatal report's

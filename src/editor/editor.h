@@ -25,9 +25,10 @@ public:
     [[noreturn]] void run();
 
     // Makes the run start with this file opened, as the menu's open would
-    // open it (name: code page 437, as typed at the prompt), before the
-    // first key is read. The menu's entry stays where it starts.
-    void openAtStart(std::string name) { startFile_ = std::move(name); }
+    // open it, before the first key is read: a typed name goes through the
+    // prompt's name rules, a host path opens as it stands, with the same
+    // reports. The menu's entry stays where it starts.
+    void openAtStart(console::PictureName file) { startFile_ = std::move(file); }
 
     const EditorState& state() const { return state_; }
 
@@ -72,7 +73,7 @@ private:
     console::Console& console_;
     EditorState state_;
     PictureKeeper keeper_{console_};
-    std::optional<std::string> startFile_;
+    std::optional<console::PictureName> startFile_;
     KeyWait keyWait_ = KeyWait::none;
 };
 

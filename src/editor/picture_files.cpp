@@ -3,6 +3,7 @@
 // or writing each and painting it at once), close, and back to the frame.
 #include "editor/editor.h"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -22,8 +23,9 @@ Editor::Place Editor::openPicture() {
     at(0x0604);
     screen.locateRow(promptRow);
     at(0x0608);
-    state_.fileName = startFile_ ? *std::exchange(startFile_, std::nullopt)
-                                 : console_.lineInput.inputLine(prompt);
+    const std::optional<console::PictureName> start = std::exchange(startFile_, std::nullopt);
+    state_.fileName = start ? start->text : console_.lineInput.inputLine(prompt);
+    const bool byHostPath = start && start->hostPath;
     at(0x060C);
     screen.setTextColour(7);
     at(0x0610);
@@ -31,7 +33,11 @@ Editor::Place Editor::openPicture() {
     at(0x0614);
     screen.printText(std::string(38, ' '), true);
     at(0x0618);
-    console_.channel.openFile(state_.fileName, console::FileMode::reading);
+    if (byHostPath) {
+        console_.channel.openHostPath(state_.fileName, console::FileMode::reading);
+    } else {
+        console_.channel.openFile(state_.fileName, console::FileMode::reading);
+    }
     at(0x061C);
     screen.clearScreen();
     keeper_.openBegins(state_.cells);
@@ -50,7 +56,7 @@ Editor::Place Editor::openPicture() {
     }
     at(0x0640);
     console_.channel.closeFile();
-    keeper_.opened(state_.cells, state_.fileName);
+    keeper_.opened(state_.cells, {state_.fileName, byHostPath});
     return Place::redrawFrame;
 }
 
@@ -94,7 +100,7 @@ Editor::Place Editor::savePicture() {
     }
     at(0x06A0);
     console_.channel.closeFile();
-    keeper_.saved(state_.cells, state_.fileName);
+    keeper_.saved(state_.cells, {state_.fileName, false});
     return Place::redrawFrame;
 }
 

@@ -86,11 +86,11 @@ bool PictureKeeper::keep(const Picture& cells, console::Departure how, std::stri
 }
 
 void PictureKeeper::tellStatus(bool unsaved) {
-    if (told_ == std::pair(fileName_, unsaved)) {
+    if (told_ == std::pair(file_, unsaved)) {
         return;
     }
-    told_.emplace(fileName_, unsaved);
-    console_.pictureStatus(fileName_, unsaved);
+    told_.emplace(file_, unsaved);
+    console_.pictureStatus(file_, unsaved);
 }
 
 void PictureKeeper::startRun() {
@@ -123,17 +123,17 @@ void PictureKeeper::openBegins(const Picture& cells) {
     opening_ = true;
 }
 
-void PictureKeeper::opened(const Picture& cells, const std::string& fileName) {
+void PictureKeeper::opened(const Picture& cells, const console::PictureName& file) {
     opening_ = false;
     leaving(beforeOpen_, console::Departure::open);
     inFile_ = cells;
-    fileName_ = fileName;
+    file_ = file;
     console_.recovery.remove();
 }
 
-void PictureKeeper::saved(const Picture& cells, const std::string& fileName) {
+void PictureKeeper::saved(const Picture& cells, const console::PictureName& file) {
     inFile_ = cells;
-    fileName_ = fileName;
+    file_ = file;
     console_.recovery.remove();
 }
 

@@ -38,8 +38,8 @@ public:
     void openBegins(const Picture& cells);
     // The open has read the whole file: the picture from before it left
     // the screen.
-    void opened(const Picture& cells, const std::string& fileName);
-    void saved(const Picture& cells, const std::string& fileName);
+    void opened(const Picture& cells, const console::PictureName& file);
+    void saved(const Picture& cells, const console::PictureName& file);
     // The picture is about to leave the screen (new picture).
     void leaving(const Picture& cells, console::Departure how);
     // The run ends: the picture is kept when the end is one of the ways a
@@ -54,15 +54,15 @@ private:
     void tellStatus(bool unsaved);
 
     console::Console& console_;
-    // What was last opened or saved, and under which typed name.
+    // What was last opened or saved, and under which name.
     Picture inFile_{};
-    std::string fileName_;
+    console::PictureName file_;
     // While an open walks the file, the user's picture from before it.
     Picture beforeOpen_{};
     bool opening_ = false;
 
     // The file name and unsaved flag last told to the host, once told.
-    std::optional<std::pair<std::string, bool>> told_;
+    std::optional<std::pair<console::PictureName, bool>> told_;
 
     // The picture the recovery copy holds, and when a copy was last written.
     Picture copied_{};

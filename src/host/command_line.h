@@ -15,7 +15,7 @@ struct CommandLine {
     // --play SCRIPT [--snap FILE]
     std::string script;
     std::string snap;
-    // FILE: the picture file to open at the start, as typed (UTF-8 here);
+    // FILE: the picture file to open at the start, its path as given;
     // --recover: the newest rescued picture instead.
     std::optional<std::string> file;
     bool recover = false;

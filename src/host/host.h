@@ -75,9 +75,10 @@ public:
     virtual void writeDiagnostic(std::string_view line) = 0;
 
     // The user's picture as a status line would show it: the file it was
-    // last opened from or saved to (code page 437, as typed; empty for
-    // none) and whether it holds changes that no file has. Said whenever
-    // either changes; nothing in the program's screen depends on it.
+    // last opened from or saved to (its name or path as given, in UTF-8;
+    // empty for none) and whether it holds changes that no file has. Said
+    // whenever either changes; nothing in the program's screen depends on
+    // it.
     virtual void pictureStatus(std::string_view fileName, bool unsaved) = 0;
 };
 

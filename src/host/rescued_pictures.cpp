@@ -3,17 +3,12 @@
 // rescue files first, so a picture lost to a crash is there to be found.
 #include "host/rescued_pictures.h"
 
-#include "console/files/file_names.h"
 #include "console/files/recovery_copy.h"
 #include "console/files/rescue_store.h"
-#include "console/line_input/line_editor.h"
-#include "host/cp437.h"
 
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,41 +76,7 @@ std::optional<std::string> newestRescuedPicture(std::ostream& err) {
         err << "zebo: no rescued picture to recover in " << store.folder << '\n';
         return std::nullopt;
     }
-    // The store's path is the user's, not typed: where a folder's name
-    // holds a character that the prompt refuses, the way there from the
-    // current folder may still be one that it takes.
-    const std::string& path = store.pictures.front().path;
-    std::error_code ignored;
-    const std::string relative = std::filesystem::relative(path, ignored).string();
-    for (const std::string& name : {path, relative}) {
-        std::ostringstream ignoredWhy;
-        const std::optional<std::string> typed = typedName(name, ignoredWhy);
-        if (!name.empty() && typed) {
-            const console::HostPath opened = console::hostPathFromName(*typed);
-            if (opened.error == 0 && opened.path == name) {
-                return typed;
-            }
-        }
-    }
-    err << "zebo: " << path
-        << ": the name holds a character that the file-name prompt cannot take, so it cannot "
-           "be opened from here; copy it to a folder whose path the prompt takes\n";
-    return std::nullopt;
-}
-
-std::optional<std::string> typedName(const std::string& file, std::ostream& err) {
-    std::optional<std::string> typed = cp437FromUtf8(file);
-    if (!typed) {
-        err << "zebo: " << file
-            << ": the name holds a character that the file-name prompt cannot take\n";
-        return std::nullopt;
-    }
-    if (typed->size() > console::maxLineLength) {
-        err << "zebo: " << file << ": the name is longer than the file-name prompt takes ("
-            << console::maxLineLength << " characters)\n";
-        return std::nullopt;
-    }
-    return typed;
+    return store.pictures.front().path;
 }
 
 }  // namespace host

@@ -176,7 +176,7 @@ TEST_F(ZeboBinary, RecoverStartsWithTheNewestRescuedPictureOpened) {
     EXPECT_TRUE(a == readRaw(dir.file("b.raw"))) << "the screens differ";
 }
 
-TEST_F(ZeboBinary, RecoverFindsAWayToAStoreWhosePathThePromptRefuses) {
+TEST_F(ZeboBinary, RecoverOpensTheNewestRescuedPictureWhereverTheStoreIs) {
     // "+" is a character that no typed file name may hold.
     const std::string home = dir.file("a+b");
     std::filesystem::create_directory(home);
@@ -186,25 +186,23 @@ TEST_F(ZeboBinary, RecoverFindsAWayToAStoreWhosePathThePromptRefuses) {
     const std::string recover =
         "--play " + dir.file("empty.keys") + " --snap " + dir.file("a.raw") + " --recover";
 
-    // From elsewhere every way to the store passes the "+": said, not tried.
-    const ZeboRun refused = runZebo(recover, "/dev/null", true);
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.out.find(": the name holds a character that the file-name prompt cannot "
-                               "take, so it cannot be opened from here"),
-              std::string::npos)
-        << refused.out;
-    EXPECT_EQ(refused.out.find("Bad file name"), std::string::npos) << refused.out;
-
-    // From inside the folder with the "+", the way down to the store is one
-    // the prompt takes.
+    // From elsewhere, by the store's path; from inside the folder with the
+    // "+", the same.
     const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(home);
-    const ZeboRun recovered = runZebo(recover);
-    std::filesystem::current_path(before);
-    EXPECT_EQ(recovered.status, 3) << recovered.out;
-    const Screen s = readRaw(dir.file("a.raw"));
-    ASSERT_EQ(s.size(), 64000u);
-    EXPECT_TRUE(cellFilled(s, 3, 11, 15)) << "cell (1, 2) shows colour 15";
+    for (const std::filesystem::path& from : {before, std::filesystem::path(home)}) {
+        SCOPED_TRACE(from);
+        std::filesystem::remove(dir.file("a.raw"));
+        std::filesystem::current_path(from);
+        const ZeboRun recovered = runZebo(recover, "/dev/null", true);
+        std::filesystem::current_path(before);
+        EXPECT_EQ(recovered.status, 3) << recovered.out;
+        EXPECT_EQ(recovered.out.find("Bad file name"), std::string::npos) << recovered.out;
+        const Screen s = readRaw(dir.file("a.raw"));
+        ASSERT_EQ(s.size(), 64000u);
+        EXPECT_TRUE(cellFilled(s, 3, 11, 15)) << "cell (1, 2) shows colour 15";
+        EXPECT_EQ(pixel(s, 3, 24), 15) << "the preview's pixel of cell (1, 1)";
+        EXPECT_EQ(pixel(s, 5, 24), 0) << "the preview's pixel of cell (1, 3)";
+    }
 }
 
 TEST_F(ZeboBinary, PictureFileOnTheCommandLineIsOpenedAtTheStart) {
@@ -220,6 +218,119 @@ TEST_F(ZeboBinary, PictureFileOnTheCommandLineIsOpenedAtTheStart) {
     EXPECT_EQ(missing.status, 0);
     EXPECT_EQ(missing.out.find("\r\nFile not found in line 20 of module ZEBO     at address "), 0u)
         << missing.out;
+}
+
+// --- Any path named on the command line -----------------------------------
+
+// A path as one word of the shell's command line.
+std::string shellWord(const std::string& path) {
+    std::string word = "'";
+    for (const char character : path) {
+        word += character == '\'' ? std::string("'\\''") : std::string(1, character);
+    }
+    return word + "'";
+}
+
+// Every cell a colour of its own, so that a cell out of place shows.
+Cells everyCellItsOwnColour() {
+    Cells cells(400);
+    for (int k = 0; k < 400; ++k) {
+        cells[k] = 1 + (k * 37) % 247;
+    }
+    return cells;
+}
+
+// The picture as the layout places it: cell (r, c) a full block at text
+// row r + 2, column c + 9, and the preview's pixel (c + 2, r + 23).
+void expectPicture(const Screen& s, const Cells& cells) {
+    ASSERT_EQ(s.size(), 64000u);
+    int wrong = 0;
+    for (int r = 1; r <= 20; ++r) {
+        for (int c = 1; c <= 20; ++c) {
+            const int colour = cells[(r - 1) * 20 + (c - 1)];
+            // The cursor stands on cell (1, 1): "#" and its pixel, in colour
+            // 15.
+            const bool cursor = r == 1 && c == 1;
+            if (!cursor && !cellFilled(s, r + 2, c + 9, static_cast<std::uint8_t>(colour))) {
+                ++wrong;
+            }
+            if (pixel(s, c + 2, r + 23) != (cursor ? 15 : colour)) {
+                ++wrong;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "cells or preview pixels not in their colours";
+}
+
+// A path of more than 300 characters under dir, its folders made.
+std::string longPath(const ScratchDir& dir, const std::string& fileName) {
+    std::filesystem::path path = dir.file("long");
+    while (path.string().size() + fileName.size() < 300) {
+        path /= std::string(40, 'f');
+    }
+    std::filesystem::create_directories(path);
+    return (path / fileName).string();
+}
+
+TEST_F(ZeboBinary, AnyPathOnTheCommandLineOpensAsTheMenusOpenOpensItsPicture) {
+    const Cells cells = everyCellItsOwnColour();
+    writeFile(dir.file("p.txt"), savedFile(cells));
+    writeFile(dir.file("empty.keys"), "");
+    runZebo("--play - --snap " + dir.file("menu.raw"), input(openKeys(dir.file("p.txt"))));
+    const Screen byMenu = readRaw(dir.file("menu.raw"));
+    expectPicture(byMenu, cells);
+
+    // A folder "a" with a "b.txt" of another picture: the file named
+    // "a\b.txt" is the one to open, not the one that the prompt's reading of
+    // "\" would reach.
+    std::filesystem::create_directory(dir.file("a"));
+    writeFile(dir.file("a/b.txt"), savedFile(Cells(400, 4)));
+    const std::string names[] = {
+        dir.file("my sprite, v2.txt"), dir.file("hero+1.txt"),  dir.file("\xC3\xB8.txt"),
+        dir.file("a\\b.txt"),          dir.file("[x];y=z.txt"), longPath(dir, "hero+1, long.txt"),
+        dir.file("ship.txt"),
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        writeFile(name, savedFile(cells));
+        const ZeboRun run = runZebo("--play " + dir.file("empty.keys") + " --snap " +
+                                    dir.file("start.raw") + " " + shellWord(name));
+        EXPECT_EQ(run.status, 3) << run.out;
+        const Screen s = readRaw(dir.file("start.raw"));
+        expectPicture(s, cells);
+        EXPECT_TRUE(s == byMenu) << "the screen differs from the menu's open of the same picture";
+    }
+}
+
+TEST_F(ZeboBinary, APathThatFailsToOpenGivesTheReportOfTheMenusOpen) {
+    writeFile(dir.file("empty.keys"), "");
+    const std::string shortPicture = savedFile(everyCellItsOwnColour()).substr(0, 900);
+    writeFile(dir.file("short.txt"), shortPicture);
+    writeFile(dir.file("short+1.txt"), shortPicture);
+    struct Case {
+        std::string path;     // named on the command line
+        std::string typed;    // a name the menu's open fails on the same way
+        const char* message;  // the report's error
+    };
+    const Case cases[] = {
+        {dir.file("hero+2.txt"), dir.file("none.txt"), "File not found"},
+        {dir.file("\xC3\xB8-none.txt"), dir.file("none.txt"), "File not found"},
+        {longPath(dir, "none, long.txt"), dir.file("none.txt"), "File not found"},
+        {dir.file("no, such/p.txt"), dir.file("nosuch/p.txt"), "Path not found"},
+        {dir.file("short+1.txt"), dir.file("short.txt"), "Input past end of file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ZeboRun started =
+            runZebo("--play " + dir.file("empty.keys") + " " + shellWord(c.path));
+        const ZeboRun opened = runZebo("--play -", input(openKeys(c.typed)));
+        EXPECT_EQ(started.status, 0);
+        EXPECT_EQ(started.out.find("\r\n" + std::string(c.message) +
+                                   " in line 20 of module ZEBO     at address "),
+                  0u)
+            << started.out;
+        EXPECT_EQ(started.out, opened.out);
+    }
 }
 
 struct ParseCase {

@@ -105,7 +105,9 @@ PlayResult playStartingWith(const std::string& script, const std::string& file,
     std::ostringstream out;
     std::ostringstream err;
     PlayResult result;
-    result.status = host::play::runScript(script, "script", dir.file("final.raw"), out, err, file);
+    // As typed: the menu's open is what it must match.
+    result.status = host::play::runScript(script, "script", dir.file("final.raw"), out, err,
+                                          console::PictureName{file, false});
     result.out = out.str();
     result.err = err.str();
     result.screen = readRaw(dir.file("final.raw"));

@@ -86,9 +86,12 @@ private:
     bool stopped_ = false;
 };
 
-void runEditor(StepHost& host) {
+void runEditor(StepHost& host, const std::optional<console::PictureName>& startFile = {}) {
     console::Console console(host);
     editor::Editor editor(console);
+    if (startFile) {
+        editor.openAtStart(*startFile);
+    }
     try {
         editor.run();
     } catch (const console::RunEnd& end) {
@@ -124,6 +127,36 @@ TEST(PictureKeeper, HostIsToldTheFileAndWhetherThePictureIsUnsavedWhenEitherChan
     const std::vector<std::pair<std::string, bool>> expected = {
         {"", false}, {"", true}, {name, false}, {name, true}, {name, false}};
     EXPECT_EQ(host.statuses, expected);
+}
+
+TEST(PictureKeeper, HostIsToldTheFilesNameInUtf8WhicheverWayItWasNamed) {
+    struct Case {
+        const char* why;
+        std::string onDisk;  // the file's name in the folder
+        console::PictureName start;
+        std::string told;  // as the status line shows it
+    };
+    const std::string replacement = "\xEF\xBF\xBD";
+    const Case cases[] = {
+        {"typed, in code page 437", "\xC3\xA9.txt", {"\x82.txt", false}, "\xC3\xA9.txt"},
+        {"a path in UTF-8", "\xC3\xB8, 1.txt", {"\xC3\xB8, 1.txt", true}, "\xC3\xB8, 1.txt"},
+        {"a path with a line feed, an escape and a byte that is not UTF-8",
+         "a\n\x1B[2J\xFF.txt",
+         {"a\n\x1B[2J\xFF.txt", true},
+         "a" + replacement + replacement + "[2J" + replacement + ".txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ScratchDir dir;
+        writeFile(dir.file(c.onDisk), savedFile(Cells(400, 9)));
+        StepHost host(dir);
+        host.wait();
+        console::PictureName start = c.start;
+        start.text = dir.file("") + start.text;
+        runEditor(host, start);
+        const std::vector<std::pair<std::string, bool>> expected = {{dir.file("") + c.told, false}};
+        EXPECT_EQ(host.statuses, expected);
+    }
 }
 
 TEST(PictureKeeper, RecoveryCopyFollowsThePictureAtMostOnceASecond) {

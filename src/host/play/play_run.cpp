@@ -32,7 +32,7 @@ int scriptError(const ScriptError& error, const std::string& scriptName, std::os
 // from, for the error that may stop the run part way.
 int play(ScriptEvents& events, const KeyScriptReader* reader, const std::string& scriptName,
          const std::string& snapPath, std::ostream& out, std::ostream& err, SignalWatch* signals,
-         const std::optional<std::string>& startFile) {
+         const std::optional<console::PictureName>& startFile) {
     try {
         PlayHost host(events, out, err, signals);
         if (!snapPath.empty()) {
@@ -79,7 +79,7 @@ int runEvents(ScriptEvents& events, const std::string& scriptName, const std::st
 
 int runScript(const std::string& scriptText, const std::string& scriptName,
               const std::string& snapPath, std::ostream& out, std::ostream& err,
-              const std::optional<std::string>& startFile) {
+              const std::optional<console::PictureName>& startFile) {
     ScriptError error;
     TextInput check(scriptText);
     if (checkKeyScript(check, error) == ScriptEvents::Outcome::error) {
@@ -91,7 +91,7 @@ int runScript(const std::string& scriptText, const std::string& scriptName,
 }
 
 int runScriptFile(const std::string& scriptPath, const std::string& snapPath, std::ostream& out,
-                  std::ostream& err, const std::optional<std::string>& startFile) {
+                  std::ostream& err, const std::optional<console::PictureName>& startFile) {
     const bool standardInput = scriptPath == "-";
     const std::string name = standardInput ? "standard input" : scriptPath;
     // A closed standard input is said so before anything else can open a

@@ -2,6 +2,8 @@
 // does it; the scenario tests call it in-process.
 #pragma once
 
+#include "console/console.h"
+
 #include <optional>
 #include <ostream>
 #include <string>
@@ -18,10 +20,10 @@ inline constexpr int exitScriptRanOut = 3;  // the script ran out at a key wait
 
 // Runs the script's text (scriptName is for error messages only); console
 // output goes to out, messages to err. snapPath may be empty. startFile,
-// when given, is opened at the start (code page 437, as typed).
+// when given, is opened at the start.
 int runScript(const std::string& scriptText, const std::string& scriptName,
               const std::string& snapPath, std::ostream& out, std::ostream& err,
-              const std::optional<std::string>& startFile = std::nullopt);
+              const std::optional<console::PictureName>& startFile = std::nullopt);
 
 // Runs events that cannot stop the run with an error of their own (a list
 // made in memory); a key script goes through runScript or runScriptFile.
@@ -34,6 +36,7 @@ int runEvents(ScriptEvents& events, const std::string& scriptName, const std::st
 // read, and an error stops the run at the next key wait. SIGINT, SIGTERM
 // and SIGHUP break the run.
 int runScriptFile(const std::string& scriptPath, const std::string& snapPath, std::ostream& out,
-                  std::ostream& err, const std::optional<std::string>& startFile = std::nullopt);
+                  std::ostream& err,
+                  const std::optional<console::PictureName>& startFile = std::nullopt);
 
 }  // namespace host::play

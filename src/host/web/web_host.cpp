@@ -211,8 +211,7 @@ void WebHost::writeDiagnostic(std::string_view line) {
 }
 
 void WebHost::pictureStatus(std::string_view fileName, bool unsaved) {
-    const std::string name = utf8FromCp437(fileName);
-    zebo_page_picture_status(name.data(), static_cast<int>(name.size()), unsaved ? 1 : 0);
+    zebo_page_picture_status(fileName.data(), static_cast<int>(fileName.size()), unsaved ? 1 : 0);
 }
 
 void WebHost::awaitRunAgain() {

@@ -6,7 +6,6 @@
 // processor time to speak of.
 #include "host/window/window_host.h"
 
-#include "host/cp437.h"
 #include "host/window/pictures_folder.h"
 #include "host/window/screenshot_file.h"
 #include "host/window/window_display.h"
@@ -409,7 +408,7 @@ void WindowHost::writeDiagnostic(std::string_view line) {
 }
 
 void WindowHost::pictureStatus(std::string_view fileName, bool unsaved) {
-    fileName_ = utf8FromCp437(fileName);
+    fileName_ = fileName;
     unsaved_ = unsaved;
     refreshTitle();
 }
