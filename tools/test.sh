@@ -29,6 +29,7 @@ rm -rf "$top/build-install/installed"
 DESTDIR="$top/build-install/installed" cmake --install "$top/build-install" >/dev/null
 for file in bin/zebo share/man/man1/zebo.1 share/applications/org.zebo.zebo.desktop \
   share/metainfo/org.zebo.zebo.metainfo.xml share/icons/hicolor/scalable/apps/org.zebo.zebo.svg \
+  share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/org.zebo.zebo.png \
   share/doc/zebo/README.md share/doc/zebo/LICENSE; do
   test -e "$top/build-install/installed/usr/local/$file" || { echo "install lacks $file" >&2; exit 1; }
 done
