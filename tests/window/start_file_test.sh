@@ -67,7 +67,7 @@ opened_in_window() {
 end_zebo() {
     kill -TERM "$ZEBO_PID"
     local i
-    for ((i = 0; i < 400; i++)); do
+    for ((i = 0; i < 200 * wait_patience; i++)); do
         kill -0 "$ZEBO_PID" 2>/dev/null || break
         sleep 0.05
     done
