@@ -68,6 +68,9 @@ echo 'click:120,40 snap:bars.raw' >bars.keys
 start_xvfb "$work/x" -fbdir "$work/fb" || exit 1
 
 start_zebo() {
+    # Emptied here, not by the background start's redirection: the wait
+    # below must not find the last run's lines before that runs.
+    : >"$work/err"
     (cd shots && exec env ZEBO_TRACE_PRESENT=1 "$zebo" "$@" >"$work/out" 2>"$work/err") &
     ZEBO_PID=$!
     wait_for_lines "$work/err" '^zebo: presented wait ' 1 30 || fail "zebo never waited for a key"

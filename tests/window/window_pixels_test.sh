@@ -40,6 +40,9 @@ start_xvfb "$work/x" -fbdir "$work/fb" || exit 1
 
 # start_zebo ARGS...: runs zebo in shots/, waits for its first key wait.
 start_zebo() {
+    # Emptied here, not by the background start's redirection: the wait
+    # below must not find the last run's lines before that runs.
+    : >"$work/err"
     (cd shots && exec env ZEBO_TRACE_PRESENT=1 "$zebo" "$@" >"$work/out" 2>"$work/err") &
     ZEBO_PID=$!
     wait_for_lines "$work/err" '^zebo: presented wait ' 1 20 || fail "zebo never waited for a key"
