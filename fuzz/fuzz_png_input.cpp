@@ -6,7 +6,8 @@
 // are taken as a list of chunks (four bytes of type, two of length, the
 // data) and made into a PNG with the right checksums, so that the fuzzer
 // gets past libpng's CRC checks to the headers, palettes and image data.
-#include "picture_tools/png_input.h"
+#include "picture_tools/image_input.h"
+#include "picture_tools/png_decoder.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -73,17 +74,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NoInterrupts interrupts;
     // The last byte picks the way of reading, so that both are fuzzed.
     const std::uint8_t way = size > 0 ? data[size - 1] : 0;
-    picture_tools::ColourChoice choice;
-    choice.metric = static_cast<picture_tools::Metric>(way % 3);
-    choice.exact = (way & 4) != 0;
+    picture_tools::ReadChoices choices;
+    choices.colours.metric = static_cast<picture_tools::Metric>(way % 3);
+    choices.colours.exact = (way & 4) != 0;
     picture_tools::Approximation approximation;
     try {
+        picture_tools::PngDecoder decoder(path, interrupts);
         if ((way & 8) == 0) {
-            (void)picture_tools::readPngPicture(path, choice, interrupts, approximation);
+            (void)picture_tools::readImagePicture(decoder, choices, approximation);
             require(approximation.pixels == picture_tools::cellCount);
         } else {
-            const auto pictures = picture_tools::readPngSheet(path, 1 + (way >> 4) % 4, choice,
-                                                              interrupts, approximation);
+            const auto pictures = picture_tools::readSheetByBlocks(decoder, 1 + (way >> 4) % 4,
+                                                                   choices.colours, approximation);
             require(approximation.pixels ==
                     static_cast<long>(pictures.size()) * picture_tools::cellCount);
         }

@@ -14,10 +14,10 @@ bool writeAnimation(const std::vector<std::string>& frames, const std::string& o
     bool failed = false;
     for (const std::string& name : frames) {
         try {
-            const LoadedPicture loaded = loadPicture(name, settings.colours, interrupts);
+            const LoadedPicture loaded = loadPicture(name, settings.input, interrupts);
             if (!settings.quiet) {
                 err << loaded.warnings
-                    << approximationNote(name, loaded.approximation, settings.colours.metric);
+                    << approximationNote(name, loaded.approximation, settings.input.colours.metric);
             }
             pictures.push_back(loaded.picture.colours);
         } catch (const ToolError& error) {

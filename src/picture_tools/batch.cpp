@@ -41,7 +41,7 @@ Outcome convertOne(const ConversionJob& job, const ConvertSettings& settings,
     Outcome outcome;
     LoadedPicture loaded;
     try {
-        loaded = loadPicture(job.input, settings.colours, interrupts);
+        loaded = loadPicture(job.input, settings.input, interrupts);
     } catch (const ToolError& error) {
         outcome.messages = fileMessage(job.input, error.what());
         outcome.failed = true;
@@ -49,7 +49,7 @@ Outcome convertOne(const ConversionJob& job, const ConvertSettings& settings,
     }
     if (!settings.quiet) {
         outcome.messages = loaded.warnings + approximationNote(job.input, loaded.approximation,
-                                                               settings.colours.metric);
+                                                               settings.input.colours.metric);
     }
     try {
         storePicture(loaded.picture, job.format, job.output, job.input, settings, interrupts);

@@ -106,7 +106,7 @@ std::string numberText(float value) {
 }  // namespace
 
 std::vector<std::string> pictureWarnings(const PictureFileRead& read, int fd,
-                                         const std::string& name,
+                                         bool bareLineFeedEndsLine, const std::string& name,
                                          host::InterruptSource& interrupts) {
     std::vector<std::string> warnings;
     for (int cell = 0; cell < read.itemsRead; ++cell) {
@@ -121,7 +121,7 @@ std::vector<std::string> pictureWarnings(const PictureFileRead& read, int fd,
                                " cannot be picked with Enter, which takes 1 to 247");
         }
     }
-    if (read.opened && fd >= 0) {
+    if (read.opened && fd >= 0 && !bareLineFeedEndsLine) {
         const BareLineFeeds bare = findBareLineFeeds(fd, interrupts);
         if (bare.count > 0) {
             warnings.push_back(
@@ -137,8 +137,8 @@ std::vector<std::string> pictureWarnings(const PictureFileRead& read, int fd,
     return warnings;
 }
 
-bool checkPicture(const std::string& name, bool strict, std::ostream& out,
-                  host::InterruptSource& interrupts) {
+bool checkPicture(const std::string& name, bool strict, bool bareLineFeedEndsLine,
+                  std::ostream& out, host::InterruptSource& interrupts) {
     const std::string shown = shownName(name);
     InputFile input;
     try {
@@ -147,9 +147,10 @@ bool checkPicture(const std::string& name, bool strict, std::ostream& out,
         out << shown << ": " << shownName(error.what()) << '\n';
         return false;
     }
-    const PictureFileRead read = readPictureFile(input.path, interrupts);
+    const PictureFileRead read = readPictureFile(input.path, bareLineFeedEndsLine, interrupts);
     const std::vector<std::string> warnings =
-        pictureWarnings(read, input.opened.valid() ? input.opened.get() : -1, name, interrupts);
+        pictureWarnings(read, input.opened.valid() ? input.opened.get() : -1, bareLineFeedEndsLine,
+                        name, interrupts);
     for (const std::string& warning : warnings) {
         out << shown << ": warning: " << warning << '\n';
     }

@@ -17,18 +17,20 @@ struct PictureFileRead;
 // What would surprise a user who opens the picture file that read came
 // from, one text a warning ("item K (row R, column C): 2.5 shows as colour
 // 2"), for the items read. fd is the file as it was opened (or -1), in
-// which bare line feeds are looked for; name gives the command that mends
-// them.
+// which bare line feeds are looked for, unless they were read as line ends
+// (--lf); name gives the command that mends them.
 std::vector<std::string> pictureWarnings(const PictureFileRead& read, int fd,
-                                         const std::string& name,
+                                         bool bareLineFeedEndsLine, const std::string& name,
                                          host::InterruptSource& interrupts);
 
 // Checks one file, writing its lines to out: the warnings, then
 // "NAME: ok" or "NAME: item K (row R, column C): MESSAGE" (or, when the
 // file itself cannot be opened, "NAME: MESSAGE"); under strict, a file
 // with warnings ends with a line that says they fail it. True when it
-// opens, and under strict has no warnings.
-bool checkPicture(const std::string& name, bool strict, std::ostream& out,
-                  host::InterruptSource& interrupts);
+// opens, and under strict has no warnings. With bareLineFeedEndsLine
+// (--lf) the file is read as convert --lf reads it, and its bare line
+// feeds are line ends, not a surprise.
+bool checkPicture(const std::string& name, bool strict, bool bareLineFeedEndsLine,
+                  std::ostream& out, host::InterruptSource& interrupts);
 
 }  // namespace picture_tools

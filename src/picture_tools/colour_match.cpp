@@ -120,8 +120,11 @@ ColourMatcher::Point ColourMatcher::pointOf(Rgb colour) const {
 }
 
 ColourMatcher::Nearest ColourMatcher::nearest(Rgb colour) const {
+    return nearestTo(pointOf(colour));
+}
+
+ColourMatcher::Nearest ColourMatcher::nearestTo(Point p) const {
     Nearest best{0, std::numeric_limits<double>::infinity()};
-    const Point p = pointOf(colour);
     double bestSquare = std::numeric_limits<double>::infinity();
     for (int index = firstPaintable; index <= lastPaintable; ++index) {
         const double dx = p.x - palette_[index].x;

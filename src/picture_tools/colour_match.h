@@ -54,12 +54,17 @@ public:
 
     Metric metric() const { return metric_; }
 
-private:
+    // A colour as a point of the measure's space, where distances are
+    // Euclidean; for spreading the error of a dither there.
     struct Point {
-        double x, y, z;
+        double x = 0, y = 0, z = 0;
     };
     Point pointOf(Rgb colour) const;
+    Point paletteAt(int index) const { return palette_[static_cast<std::size_t>(index)]; }
+    // The nearest of the colours 1 to 247 to a point, as nearest() does.
+    Nearest nearestTo(Point point) const;
 
+private:
     Metric metric_;
     std::array<Point, lastPaintable + 1> palette_{};
     std::unordered_map<std::uint32_t, std::uint8_t> exact_;

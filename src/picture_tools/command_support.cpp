@@ -12,27 +12,132 @@ namespace picture_tools {
 
 namespace {
 
-constexpr OptionSpec matchOptions[] = {{"--match", true}, {"--exact", false}};
+constexpr OptionSpec inputOptions[] = {
+    {"--match", true},
+    {"--exact", false},
+    {"--key", true},
+    {"--dither", false},
+    {"--fit", true},
+    {"--crop", true},
+    {"--resize", false, "nearest smooth"},
+    {"--lf", false},
+};
+
+constexpr std::string_view sizeOptions[] = {"--fit", "--crop", "--resize"};
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// RRGGBB, or #RRGGBB.
+std::optional<Rgb> keyColour(std::string_view text) {
+    if (text.starts_with("#")) {
+        text.remove_prefix(1);
+    }
+    if (text.size() != 6) {
+        return std::nullopt;
+    }
+    std::uint8_t components[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        const int high = hexDigit(text[2 * k]);
+        const int low = hexDigit(text[2 * k + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        components[k] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    return Rgb{components[0], components[1], components[2]};
+}
+
+SizeRule sizeRule(const ParsedOptions& options) {
+    SizeRule rule;
+    if (options.has("--fit")) {
+        if (options.value("--fit") != "pad") {
+            throw UsageError{"--fit takes pad, not " + options.value("--fit")};
+        }
+        rule.way = SizeWay::pad;
+    } else if (options.has("--crop")) {
+        const std::string text = options.value("--crop");
+        const std::size_t comma = text.find(',');
+        const std::optional<long> x =
+            comma == std::string::npos
+                ? std::nullopt
+                : wholeNumber(std::string_view(text).substr(0, comma), 0, largestSheetSide);
+        const std::optional<long> y =
+            comma == std::string::npos
+                ? std::nullopt
+                : wholeNumber(std::string_view(text).substr(comma + 1), 0, largestSheetSide);
+        if (!x || !y) {
+            throw UsageError{
+                "--crop takes X,Y, the window's top left pixel (whole numbers from "
+                "0), not " +
+                text};
+        }
+        rule = {SizeWay::crop, *x, *y};
+    } else if (options.has("--resize")) {
+        rule.way = options.value("--resize") == "smooth" ? SizeWay::smooth : SizeWay::nearest;
+    }
+    return rule;
+}
 
 }  // namespace
 
-std::vector<OptionSpec> withMatch(std::initializer_list<OptionSpec> own) {
+std::vector<OptionSpec> withInputOptions(std::initializer_list<OptionSpec> own) {
     std::vector<OptionSpec> specs(own);
-    specs.insert(specs.end(), std::begin(matchOptions), std::end(matchOptions));
+    specs.insert(specs.end(), std::begin(inputOptions), std::end(inputOptions));
     return specs;
 }
 
-ColourChoice colourChoice(const ParsedOptions& options) {
-    ColourChoice choice;
+bool hasSizeOption(const ParsedOptions& options) {
+    for (std::string_view option : sizeOptions) {
+        if (options.has(option)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ReadChoices readChoices(const ParsedOptions& options) {
+    ReadChoices choices;
+    ColourChoice& colours = choices.colours;
     if (options.has("--match")) {
         const std::optional<Metric> metric = metricByName(options.value("--match"));
         if (!metric) {
             throw UsageError{"--match takes oklab, lab or rgb, not " + options.value("--match")};
         }
-        choice.metric = *metric;
+        colours.metric = *metric;
     }
-    choice.exact = options.has("--exact");
-    return choice;
+    colours.exact = options.has("--exact");
+    colours.dither = options.has("--dither");
+    if (colours.exact && colours.dither) {
+        throw UsageError{"--exact refuses what --dither would approximate; give one of them"};
+    }
+    if (options.has("--key")) {
+        colours.key = keyColour(options.value("--key"));
+        if (!colours.key) {
+            throw UsageError{"--key takes a colour as RRGGBB (six hexadecimal digits), not " +
+                             options.value("--key")};
+        }
+    }
+    int sizes = 0;
+    for (std::string_view option : sizeOptions) {
+        sizes += options.has(option) ? 1 : 0;
+    }
+    if (sizes > 1) {
+        throw UsageError{"give one of --fit, --crop and --resize"};
+    }
+    choices.size = sizeRule(options);
+    choices.bareLineFeedEndsLine = options.has("--lf");
+    return choices;
 }
 
 int scaleOption(const ParsedOptions& options) {

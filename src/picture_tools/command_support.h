@@ -1,9 +1,9 @@
 // What the subcommands share in reading their command lines: the usage
-// error, the options of PNG input, --scale, and the checks of the outputs
-// before anything is written.
+// error, the options of reading inputs, --scale, and the checks of the
+// outputs before anything is written.
 #pragma once
 
-#include "picture_tools/png_input.h"
+#include "picture_tools/image_input.h"
 #include "picture_tools/tool_options.h"
 
 #include <initializer_list>
@@ -17,9 +17,14 @@ struct UsageError {
     std::string message;
 };
 
-// The command's own options and --match and --exact.
-std::vector<OptionSpec> withMatch(std::initializer_list<OptionSpec> own);
-ColourChoice colourChoice(const ParsedOptions& options);
+// The command's own options and those of reading its inputs: --match,
+// --exact, --key, --dither, --fit, --crop, --resize and --lf.
+std::vector<OptionSpec> withInputOptions(std::initializer_list<OptionSpec> own);
+// Throws UsageError for a value that is wrong, or options that go against
+// each other.
+ReadChoices readChoices(const ParsedOptions& options);
+// Is one of --fit, --crop and --resize given?
+bool hasSizeOption(const ParsedOptions& options);
 // --scale, 1 to 64; 1 when not given.
 int scaleOption(const ParsedOptions& options);
 

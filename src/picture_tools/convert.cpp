@@ -6,6 +6,8 @@
 #include "picture_tools/code_export.h"
 #include "picture_tools/image_files.h"
 #include "picture_tools/input_file.h"
+#include "picture_tools/json_input.h"
+#include "picture_tools/json_reader.h"
 #include "picture_tools/output_file.h"
 #include "picture_tools/picture_file.h"
 
@@ -21,23 +23,18 @@ namespace {
 
 namespace fs = console::file_system;
 
-Picture loadRaw(const std::string& path) {
-    fs::Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
-    Colours colours{};
-    std::size_t done = 0;
-    while (fd.valid() && done < colours.size()) {
-        const ssize_t got = ::read(fd.get(), colours.data() + done, colours.size() - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(got);
+Picture loadRaw(const InputFile& input, host::InterruptSource& interrupts) {
+    if (input.size != rawSize) {
+        throw ToolError("it is " + std::to_string(input.size) +
+                        (input.size == 1 ? " byte" : " bytes") +
+                        "; a raw picture is 400 bytes, one colour a cell");
     }
-    if (done != colours.size()) {
+    const std::vector<std::uint8_t> bytes = inputBytes(input, rawSize, interrupts);
+    if (bytes.size() != rawSize) {
         throw ToolError("cannot read the 400 bytes of the raw picture");
     }
+    Colours colours{};
+    std::copy(bytes.begin(), bytes.end(), colours.begin());
     return pictureOfColours(colours);
 }
 
@@ -81,29 +78,48 @@ std::string exportBytes(const Picture& picture, Format format, const std::string
 
 }  // namespace
 
-LoadedPicture loadPicture(const std::string& name, const ColourChoice& colours,
+LoadedPicture loadPicture(const std::string& name, const ReadChoices& choices,
                           host::InterruptSource& interrupts) {
     const InputFile input = openInput(name, interrupts);
     LoadedPicture loaded;
     switch (input.kind) {
-    case InputKind::png:
-        loaded.picture =
-            pictureOfColours(readPngPicture(input.path, colours, interrupts, loaded.approximation));
-        break;
     case InputKind::raw:
-        loaded.picture = loadRaw(input.path);
+        loaded.picture = loadRaw(input, interrupts);
         break;
+    case InputKind::json: {
+        const std::vector<std::uint8_t> bytes = inputBytes(input, largestJsonBytes, interrupts);
+        loaded.picture = pictureOfColours(pictureFromJson(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+        break;
+    }
+    case InputKind::other:
+        throw ToolError(refusalOf(input.what));
     case InputKind::picture: {
-        const PictureFileRead read = readPictureFile(input.path, interrupts);
+        const PictureFileRead read =
+            readPictureFile(input.path, choices.bareLineFeedEndsLine, interrupts);
         if (!read.ok()) {
             throw ToolError(read.opened ? itemPlace(read.itemsRead + 1) + ": " + read.failure
                                         : read.failure);
         }
         loaded.picture = read.picture;
-        for (const std::string& warning : pictureWarnings(
-                 read, input.opened.valid() ? input.opened.get() : -1, name, interrupts)) {
+        for (const std::string& warning :
+             pictureWarnings(read, input.opened.valid() ? input.opened.get() : -1,
+                             choices.bareLineFeedEndsLine, name, interrupts)) {
             loaded.warnings += fileMessage(name, "warning: " + warning);
         }
+        break;
+    }
+    case InputKind::png:
+    case InputKind::bmp:
+    case InputKind::gif:
+    case InputKind::pcx:
+    case InputKind::ilbm:
+    case InputKind::qoi:
+    case InputKind::tga: {
+        const std::vector<std::uint8_t> bytes = inputBytes(input, spoolLimit, interrupts);
+        const std::unique_ptr<RasterSource> decoder = imageDecoder(bytes, input.kind, interrupts);
+        loaded.picture =
+            pictureOfColours(readImagePicture(*decoder, choices, loaded.approximation));
         break;
     }
     }
@@ -118,19 +134,6 @@ void storePicture(const Picture& picture, Format format, const std::string& outp
     // are; a file the safe replace.
     writeOutput(output, exportBytes(picture, format, output, inputName, settings), settings.durable,
                 interrupts);
-}
-
-std::string approximationNote(const std::string& name, const Approximation& approximation,
-                              Metric metric) {
-    if (!approximation.byColour || approximation.approximated == 0) {
-        return {};
-    }
-    char distance[32];
-    std::snprintf(distance, sizeof distance, "%.4g", approximation.largestDistance);
-    return "zebo: " + shownName(name) + ": approximated " +
-           std::to_string(approximation.approximated) + " of " +
-           std::to_string(approximation.pixels) + " pixels by " + std::string(metricName(metric)) +
-           " distance, the largest " + distance + "\n";
 }
 
 }  // namespace picture_tools

@@ -1,19 +1,19 @@
 // One input to one output: read the input whatever its kind (a picture
-// file through the editor's open, a PNG, raw bytes), then write it in the
-// output's format. A failure names the file that failed and leaves no
+// file through the editor's open, an image, raw bytes, our JSON), then
+// write it in the output's format. A failure names the file that failed and leaves no
 // output behind.
 #pragma once
 
 #include "host/interrupt.h"
 #include "picture_tools/formats.h"
-#include "picture_tools/png_input.h"
+#include "picture_tools/image_input.h"
 
 #include <string>
 
 namespace picture_tools {
 
 struct ConvertSettings {
-    ColourChoice colours;
+    ReadChoices input;
     int scale = 1;             // images: each cell as scale x scale pixels
     bool transparent = false;  // PNG and GIF: index 0 transparent
     std::string name;          // C and assembly: the identifier; empty: from the input
@@ -35,8 +35,9 @@ struct LoadedPicture {
 
 // Reads the input named name ("-": standard input). Throws ToolError with
 // the reason (for a picture file, the editor's report, with the item
-// where one failed), or Interrupted.
-LoadedPicture loadPicture(const std::string& name, const ColourChoice& colours,
+// where one failed; for a file of a kind that is no picture, what it is),
+// or Interrupted.
+LoadedPicture loadPicture(const std::string& name, const ReadChoices& choices,
                           host::InterruptSource& interrupts);
 
 // Writes the picture to output ("-": standard output) in the format. The
@@ -45,10 +46,5 @@ LoadedPicture loadPicture(const std::string& name, const ColourChoice& colours,
 void storePicture(const Picture& picture, Format format, const std::string& output,
                   const std::string& inputName, const ConvertSettings& settings,
                   host::InterruptSource& interrupts);
-
-// The line for standard error after a PNG was read by colour with some
-// pixels approximated; empty when there is nothing to say.
-std::string approximationNote(const std::string& name, const Approximation& approximation,
-                              Metric metric);
 
 }  // namespace picture_tools

@@ -52,7 +52,7 @@ int animationCommand(const ParsedOptions& options, std::optional<Format> to, std
 
 ConvertSettings convertSettings(const ParsedOptions& options) {
     ConvertSettings settings;
-    settings.colours = colourChoice(options);
+    settings.input = readChoices(options);
     settings.scale = scaleOption(options);
     settings.transparent = options.has("--transparent");
     settings.palette = options.has("--palette");
@@ -118,16 +118,17 @@ int animationCommand(const ParsedOptions& options, std::optional<Format> to, std
 
 int convertCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                    SignalInterrupts& interrupts) {
-    const ParsedOptions options = parseOptions(arguments, withMatch({{"--to", true},
-                                                                     {"-o", true},
-                                                                     {"--scale", true},
-                                                                     {"--transparent", false},
-                                                                     {"--name", true},
-                                                                     {"--palette", false},
-                                                                     {"--line", true},
-                                                                     {"--step", true},
-                                                                     {"--quiet", false},
-                                                                     {"--delay", true}}));
+    const ParsedOptions options =
+        parseOptions(arguments, withInputOptions({{"--to", true},
+                                                  {"-o", true},
+                                                  {"--scale", true},
+                                                  {"--transparent", false},
+                                                  {"--name", true},
+                                                  {"--palette", false},
+                                                  {"--line", true},
+                                                  {"--step", true},
+                                                  {"--quiet", false},
+                                                  {"--delay", true}}));
     if (options.help) {
         out << convertHelp();
         return exitDone;

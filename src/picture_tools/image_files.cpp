@@ -6,9 +6,9 @@
 #include "console/files/file_system.h"
 #include "picture_tools/bmp_output.h"
 #include "picture_tools/gif_output.h"
+#include "picture_tools/image_fit.h"
 #include "picture_tools/input_file.h"
 #include "picture_tools/pcx_output.h"
-#include "picture_tools/png_input.h"
 #include "picture_tools/png_output.h"
 
 #include <fcntl.h>

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -19,8 +20,6 @@ namespace picture_tools {
 namespace fs = console::file_system;
 
 namespace {
-
-constexpr std::array<unsigned char, 8> pngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 std::string descriptorPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
@@ -75,34 +74,21 @@ fs::Descriptor copyStream(int from, host::InterruptSource& interrupts) {
 }
 
 // The kind of an open regular file, info being its status.
-InputKind kindOf(int fd, const struct stat& info, const std::string& name) {
-    std::array<unsigned char, pngSignature.size()> start{};
-    const ssize_t got = ::pread(fd, start.data(), start.size(), 0);
-    if (got == static_cast<ssize_t>(start.size()) && start == pngSignature) {
-        return InputKind::png;
-    }
-    if (static_cast<std::size_t>(info.st_size) == rawSize &&
-        (hasExtension(name, ".raw") || hasExtension(name, ".bin"))) {
-        return InputKind::raw;
-    }
-    return InputKind::picture;
+void findKind(InputFile& input, const struct stat& info) {
+    std::array<std::uint8_t, kindBytes> start{};
+    ssize_t got = 0;
+    do {
+        got = ::pread(input.opened.get(), start.data(), start.size(), 0);
+    } while (got < 0 && errno == EINTR);
+    input.size = static_cast<std::uint64_t>(info.st_size);
+    const KindOfInput kind = kindOfInput(
+        std::span<const std::uint8_t>(start.data(), got > 0 ? static_cast<std::size_t>(got) : 0),
+        input.size, input.name);
+    input.kind = kind.kind;
+    input.what = kind.what;
 }
 
 }  // namespace
-
-bool hasExtension(const std::string& name, std::string_view extension) {
-    if (name.size() < extension.size()) {
-        return false;
-    }
-    const std::string_view tail(name.data() + name.size() - extension.size(), extension.size());
-    for (std::size_t i = 0; i < tail.size(); ++i) {
-        const char lower = (tail[i] >= 'A' && tail[i] <= 'Z') ? char(tail[i] - 'A' + 'a') : tail[i];
-        if (lower != extension[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string baseName(const std::string& name) {
     std::string base = console::lastPart(name);
@@ -123,11 +109,12 @@ InputFile openInput(const std::string& name, host::InterruptSource& interrupts) 
         fs::Descriptor fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat info {};
         if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
+            input.openError = !fd.valid() ? errno : S_ISDIR(info.st_mode) ? EISDIR : errno;
             return input;
         }
         if (S_ISREG(info.st_mode)) {
-            input.kind = kindOf(fd.get(), info, name);
             input.opened = std::move(fd);
+            findKind(input, info);
             return input;
         }
         input.opened = copyStream(fd.get(), interrupts);
@@ -135,9 +122,43 @@ InputFile openInput(const std::string& name, host::InterruptSource& interrupts) 
     input.path = descriptorPath(input.opened.get());
     struct stat info {};
     if (::fstat(input.opened.get(), &info) == 0) {
-        input.kind = kindOf(input.opened.get(), info, name);
+        findKind(input, info);
     }
     return input;
+}
+
+std::string openFailure(const InputFile& input) {
+    return std::string("cannot open it: ") + std::strerror(input.openError);
+}
+
+std::vector<std::uint8_t> inputBytes(const InputFile& input, std::size_t limit,
+                                     host::InterruptSource& interrupts) {
+    if (input.size > limit) {
+        throw ToolError("holds more than " + std::to_string(limit / (1024 * 1024)) +
+                        " MiB, far more than any picture");
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(input.size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        if (interrupts.takeInterrupt() != host::Interrupt::none) {
+            throw Interrupted{};
+        }
+        const std::size_t wanted = std::min<std::size_t>(bytes.size() - done, 1 << 20);
+        const ssize_t got =
+            ::pread(input.opened.get(), bytes.data() + done, wanted, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            fail("cannot read", errno);
+        }
+        if (got == 0) {
+            break;  // cut short meanwhile: what is there is read
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return bytes;
 }
 
 }  // namespace picture_tools

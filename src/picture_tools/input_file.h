@@ -1,6 +1,5 @@
-// What an input is, told by its content: a PNG signature is a PNG; a file
-// named .raw or .bin of exactly 400 bytes is raw; anything else is a
-// picture file, which the editor's own open then judges.
+// Opening an input and telling its kind (input_kind.h) from its first
+// bytes, its size and its name.
 //
 // Standard input, pipes and devices can be read only once, and the kind
 // must be known before the reading starts, so they are first copied into
@@ -10,26 +9,32 @@
 
 #include "console/files/file_system.h"
 #include "host/interrupt.h"
+#include "picture_tools/input_kind.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace picture_tools {
 
-enum class InputKind { picture, png, raw };
-
 inline constexpr std::size_t spoolLimit = 64 * 1024 * 1024;
-inline constexpr std::size_t rawSize = 400;
 
 struct InputFile {
     std::string name;  // as given, for messages; "-" for standard input
     std::string path;  // what to open: the name, or the in-memory copy
     InputKind kind = InputKind::picture;
+    std::string what;        // the kind's description (KindOfInput::what)
+    std::uint64_t size = 0;  // its bytes, when it could be opened
     // The input as it was opened to tell its kind: the file itself, or the
     // copy (kept while it is read); not valid when the name could not be
     // opened as a file.
     console::file_system::Descriptor opened;
+    int openError = 0;  // errno, when the name could not be opened as a file
 };
+
+// "cannot open it: No such file or directory", for an input not opened.
+std::string openFailure(const InputFile& input);
 
 // Finds the kind of the input named name ("-": standard input). A name
 // that cannot be opened counts as a picture file, so that opening it gives
@@ -37,11 +42,13 @@ struct InputFile {
 // spoolLimit bytes, or Interrupted.
 InputFile openInput(const std::string& name, host::InterruptSource& interrupts);
 
+// All the bytes of an input that could be opened, read once into memory;
+// throws ToolError when there are more than limit, or Interrupted.
+std::vector<std::uint8_t> inputBytes(const InputFile& input, std::size_t limit,
+                                     host::InterruptSource& interrupts);
+
 // The input's name without its directories and its last extension:
 // "art/face.txt" gives "face".
 std::string baseName(const std::string& name);
-
-// Does the name end in the extension (".png"), in any letter case?
-bool hasExtension(const std::string& name, std::string_view extension);
 
 }  // namespace picture_tools

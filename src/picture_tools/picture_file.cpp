@@ -17,9 +17,11 @@ std::string itemPlace(int item) {
            std::to_string(column) + ")";
 }
 
-PictureFileRead readPictureFile(const std::string& path, host::InterruptSource& interrupts) {
+PictureFileRead readPictureFile(const std::string& path, bool bareLineFeedEndsLine,
+                                host::InterruptSource& interrupts) {
     console::RunControl run(interrupts);
     console::FileChannel channel(run);
+    channel.setBareLineFeedEndsLine(bareLineFeedEndsLine);
     PictureFileRead read;
     try {
         channel.openHostPath(path, console::FileMode::reading);

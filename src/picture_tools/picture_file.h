@@ -28,8 +28,11 @@ struct PictureFileRead {
 // Reads path (a host path) as the editor's open does: channel 1 for
 // reading, 400 items with readNumber, each value turned into a colour as
 // painting turns it (the nearest whole number, halves to even, then 0 to
-// 255). Stops at the first failure. Throws Interrupted when asked to stop.
-PictureFileRead readPictureFile(const std::string& path, host::InterruptSource& interrupts);
+// 255). Stops at the first failure. bareLineFeedEndsLine (--lf) reads a
+// line feed without a carriage return before it as a line end, which the
+// editor never does. Throws Interrupted when asked to stop.
+PictureFileRead readPictureFile(const std::string& path, bool bareLineFeedEndsLine,
+                                host::InterruptSource& interrupts);
 
 // Writes the picture's values to path as a save writes them, replacing the
 // file only once it is whole (durable: synced first, as the editor's save

@@ -6,8 +6,6 @@
 #include "picture_tools/png_decoder.h"
 
 #include "console/files/file_system.h"
-#include "console/screen/palette.h"
-#include "picture_tools/colour_match.h"
 #include "picture_tools/picture.h"
 
 #include <fcntl.h>
@@ -36,8 +34,11 @@ constexpr png_byte ignoredChunks[] =
 constexpr int ignoredChunkCount = 17;
 constexpr png_alloc_size_t largestChunk = 1024 * 1024;
 
+// The file's bytes: read from fd a block at a time, or all in memory.
 struct Input {
     int fd = -1;
+    std::span<const std::uint8_t> memory;
+    std::size_t memoryRead = 0;
     host::InterruptSource* interrupts = nullptr;
     bool interrupted = false;
     std::array<png_byte, 16384> buffer{};
@@ -62,6 +63,20 @@ void onRead(png_structp png, png_bytep data, size_t wanted) {
                 input->interrupted = true;
                 png_error(png, "interrupted");
             }
+            if (input->fd < 0) {
+                // From memory, a buffer's worth at a time, so that an
+                // interrupt is looked for as often as when reading a file.
+                const std::size_t taken =
+                    std::min(input->buffer.size(), input->memory.size() - input->memoryRead);
+                if (taken == 0) {
+                    png_error(png, "the file ends before the PNG does");
+                }
+                std::memcpy(input->buffer.data(), input->memory.data() + input->memoryRead, taken);
+                input->memoryRead += taken;
+                input->position = 0;
+                input->length = taken;
+                continue;
+            }
             const ssize_t got = ::read(input->fd, input->buffer.data(), input->buffer.size());
             if (got < 0 && errno == EINTR) {
                 continue;
@@ -83,18 +98,6 @@ void onRead(png_structp png, png_bytep data, size_t wanted) {
     }
 }
 
-bool isVgaPalette(png_const_colorp palette, int entries) {
-    const auto& vga = console::defaultPalette();
-    for (int i = 0; i < entries; ++i) {
-        if (!isWidening(palette[i].red, vga[i * 3]) ||
-            !isWidening(palette[i].green, vga[i * 3 + 1]) ||
-            !isWidening(palette[i].blue, vga[i * 3 + 2])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 struct PngDecoder::State {
@@ -102,7 +105,7 @@ struct PngDecoder::State {
     Input input;
     png_structp png = nullptr;
     png_infop info = nullptr;
-    Header header;
+    RasterHeader header;
     std::vector<png_byte> pixels;  // one row, or the whole image when interlaced
     std::vector<png_bytep> rowPointers;
 
@@ -124,9 +127,20 @@ struct PngDecoder::State {
         header.height = png_get_image_height(png, info);
         png_colorp palette = nullptr;
         int entries = 0;
-        header.indexes = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
-                         png_get_PLTE(png, info, &palette, &entries) != 0 &&
-                         isVgaPalette(palette, entries);
+        header.indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
+                         png_get_PLTE(png, info, &palette, &entries) != 0;
+        if (header.indexed) {
+            png_bytep alpha = nullptr;
+            int alphas = 0;
+            if (png_get_valid(png, info, PNG_INFO_tRNS) == 0 ||
+                png_get_tRNS(png, info, &alpha, &alphas, nullptr) == 0) {
+                alphas = 0;
+            }
+            for (int i = 0; i < entries; ++i) {
+                header.palette.push_back({palette[i].red, palette[i].green, palette[i].blue,
+                                          i < alphas ? alpha[i] : std::uint8_t{255}});
+            }
+        }
         return true;
     }
 
@@ -134,12 +148,15 @@ struct PngDecoder::State {
         if (setjmp(png_jmpbuf(png))) {
             return false;
         }
-        if (header.indexes) {
+        if (header.indexed) {
+            // Indexes of 1, 2 or 4 bits to one byte each; the palette and
+            // its transparency are the caller's to apply, so that an index
+            // past the palette's end can be told.
             png_set_packing(png);
         } else {
-            // Palette to RGB, grey of 1, 2 or 4 bits to 8, a tRNS chunk to
-            // alpha; 16-bit samples to 8 with rounding; grey to RGB; and
-            // opaque alpha where there is none.
+            // Grey of 1, 2 or 4 bits to 8, a tRNS chunk to alpha; 16-bit
+            // samples to 8 with rounding; grey to RGB; and opaque alpha
+            // where there is none.
             png_set_expand(png);
             png_set_scale_16(png);
             png_set_gray_to_rgb(png);
@@ -179,6 +196,17 @@ PngDecoder::PngDecoder(const std::string& path, host::InterruptSource& interrupt
         throw ToolError(std::string("cannot open it: ") + std::strerror(errno));
     }
     s.input.fd = s.fd.get();
+    start(interrupts);
+}
+
+PngDecoder::PngDecoder(std::span<const std::uint8_t> bytes, host::InterruptSource& interrupts)
+    : state_(std::make_unique<State>()) {
+    state_->input.memory = bytes;
+    start(interrupts);
+}
+
+void PngDecoder::start(host::InterruptSource& interrupts) {
+    State& s = *state_;
     s.input.interrupts = &interrupts;
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s.input, onError, onWarning);
     s.info = s.png != nullptr ? png_create_info_struct(s.png) : nullptr;
@@ -196,7 +224,7 @@ PngDecoder::PngDecoder(const std::string& path, host::InterruptSource& interrupt
 
 PngDecoder::~PngDecoder() = default;
 
-PngDecoder::Header PngDecoder::header() {
+RasterHeader PngDecoder::header() {
     if (!state_->readInfo()) {
         state_->failed();
     }
@@ -210,7 +238,7 @@ void PngDecoder::rows(const std::function<void(long y, const std::uint8_t* row)>
     if (!s.prepare(passes, rowBytes)) {
         s.failed();
     }
-    const std::size_t pixelBytes = s.header.indexes ? 1 : 4;
+    const std::size_t pixelBytes = s.header.indexed ? 1 : 4;
     if (rowBytes != static_cast<png_size_t>(s.header.width) * pixelBytes) {
         throw ToolError("cannot read the PNG: unexpected row layout");
     }

@@ -1,6 +1,6 @@
-// One PNG file read with libpng, a row at a time: any kind that libpng
-// reads, handed over either as palette indexes (when its palette is the
-// VGA palette) or as 8-bit red, green, blue and alpha.
+// One PNG read with libpng, a row at a time: any kind that libpng reads,
+// handed over either as palette indexes (an indexed PNG, with its palette
+// and the alpha of its tRNS chunk) or as 8-bit red, green, blue and alpha.
 //
 // The header comes first and alone, so that a caller can refuse a size
 // before any pixel memory is taken: a PNG that declares a huge size (a
@@ -10,42 +10,37 @@
 #pragma once
 
 #include "host/interrupt.h"
+#include "picture_tools/raster.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace picture_tools {
 
 inline constexpr std::size_t largestInterlacedBytes = 64 * 1024 * 1024;
 
-class PngDecoder {
+class PngDecoder final : public RasterSource {
 public:
-    struct Header {
-        long width = 0;
-        long height = 0;
-        // Rows are palette indexes, one byte a pixel: the PNG is indexed
-        // and each entry of its palette is that of the VGA palette (in any
-        // of the usual widenings). Otherwise four bytes a pixel.
-        bool indexes = false;
-    };
-
-    // Opens the file; throws ToolError.
+    // Reads the file at path as it goes; throws ToolError when it cannot
+    // be opened.
     PngDecoder(const std::string& path, host::InterruptSource& interrupts);
-    ~PngDecoder();
+    // Reads bytes that are already in memory, which must outlive the
+    // decoder.
+    PngDecoder(std::span<const std::uint8_t> bytes, host::InterruptSource& interrupts);
+    ~PngDecoder() override;
     PngDecoder(const PngDecoder&) = delete;
     PngDecoder& operator=(const PngDecoder&) = delete;
 
-    // Reads up to the image data. Throws ToolError, or Interrupted.
-    Header header();
-
-    // Hands over each row in turn, from the top; take may throw, which
-    // stops the reading. Throws ToolError, or Interrupted.
-    void rows(const std::function<void(long y, const std::uint8_t* row)>& take);
+    RasterHeader header() override;
+    void rows(const std::function<void(long y, const std::uint8_t* row)>& take) override;
 
 private:
+    void start(host::InterruptSource& interrupts);
+
     struct State;
     std::unique_ptr<State> state_;
 };

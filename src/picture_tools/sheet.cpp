@@ -2,7 +2,7 @@
 #include "picture_tools/sheet.h"
 
 #include "console/screen/palette.h"
-#include "picture_tools/png_input.h"
+#include "picture_tools/image_input.h"
 #include "picture_tools/png_output.h"
 
 #include <cstdio>

@@ -6,6 +6,21 @@
 
 namespace picture_tools {
 
+namespace {
+
+bool isWordOf(std::string_view argument, std::string_view words) {
+    while (!words.empty()) {
+        const std::size_t blank = words.find(' ');
+        if (words.substr(0, blank) == argument) {
+            return true;
+        }
+        words = blank == std::string_view::npos ? std::string_view() : words.substr(blank + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string ParsedOptions::value(std::string_view option) const {
     const auto found = values.find(option);
     return found == values.end() ? std::string() : found->second;
@@ -50,6 +65,17 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments,
         if (spec == specs.end()) {
             parsed.error = "unknown option " + name;
             return withHelpAfterError(parsed, arguments, i + 1);
+        }
+        if (!spec->optionalValues.empty()) {
+            std::string value;
+            if (equals != std::string::npos) {
+                value = argument.substr(equals + 1);
+            } else if (i + 1 < arguments.size() &&
+                       isWordOf(arguments[i + 1], spec->optionalValues)) {
+                value = arguments[++i];
+            }
+            parsed.values[name] = value;
+            continue;
         }
         if (!spec->takesValue) {
             if (equals != std::string::npos) {

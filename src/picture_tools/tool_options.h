@@ -16,6 +16,10 @@ namespace picture_tools {
 struct OptionSpec {
     std::string_view name;  // "--scale", "-o"
     bool takesValue = false;
+    // For an option that may stand alone: the words (blank between them)
+    // that it takes as its value when one follows it ("--resize smooth");
+    // any other argument after it is not its value.
+    std::string_view optionalValues = {};
 };
 
 struct ParsedOptions {

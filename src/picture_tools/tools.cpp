@@ -26,7 +26,7 @@ namespace {
 // Everything that check says, the verdicts too, goes to out.
 int check(const std::vector<std::string>& arguments, std::ostream& out, std::ostream&,
           SignalInterrupts& interrupts) {
-    constexpr OptionSpec specs[] = {{"--strict", false}};
+    constexpr OptionSpec specs[] = {{"--strict", false}, {"--lf", false}};
     const ParsedOptions options = parseOptions(arguments, specs);
     if (options.help) {
         out << checkHelp();
@@ -40,7 +40,8 @@ int check(const std::vector<std::string>& arguments, std::ostream& out, std::ost
     }
     bool allPass = true;
     for (const std::string& name : options.names) {
-        const bool passes = checkPicture(name, options.has("--strict"), out, interrupts);
+        const bool passes =
+            checkPicture(name, options.has("--strict"), options.has("--lf"), out, interrupts);
         allPass = allPass && passes;
     }
     return allPass ? exitDone : exitInputFailed;

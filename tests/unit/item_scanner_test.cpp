@@ -45,9 +45,11 @@ private:
 constexpr std::size_t blockSizes[] = {1, 2, 3, 512};
 
 // The kept text of every item up to the end of the data.
-std::vector<std::string> scanAll(std::string_view bytes, std::size_t blockSize) {
+std::vector<std::string> scanAll(std::string_view bytes, std::size_t blockSize,
+                                 bool bareLineFeedEndsLine = false) {
     BytesSource source(bytes, blockSize);
     console::ItemScanner scanner;
+    scanner.setBareLineFeedEndsLine(bareLineFeedEndsLine);
     console::ItemText item;
     std::vector<std::string> items;
     while (scanner.scanItem(source, item)) {
@@ -182,6 +184,59 @@ TEST(ItemScanner, LeadingLineFeedsDoNotPushDigitsOut) {
     ASSERT_TRUE(scanner.scanItem(source, item));
     EXPECT_EQ(item.view(), "42");
     EXPECT_EQ(item.fullLength, 1003u);
+}
+
+// With the setting for files made on Unix, a line feed without a carriage
+// return before it ends a line exactly as carriage return and line feed do.
+TEST(ItemScanner, BareLineFeedEndsLineWhenAsked) {
+    const LayoutCase cases[] = {
+        {"5\n7\n"sv, {"5", "7"}},
+        {" 15 , 0 \n 7 \n"sv, {"15", "0", "7"}},
+        {"5 \n 7"sv, {"5", "7"}},
+        // An empty line is still an empty item, as between two CR LF.
+        {"5\n\n6\n"sv, {"5", "", "6"}},
+        {"\n5"sv, {"", "5"}},
+        // Carriage return and line feed stay one line end.
+        {"5\r\n7\r\n"sv, {"5", "7"}},
+        {"5 \r\n\n7"sv, {"5", "", "7"}},
+        // A carriage return alone still ends a line; a line feed right
+        // after carriage return and line feed is bare.
+        {"5\r7\n"sv, {"5", "7"}},
+        {"5\r\n\n7"sv, {"5", "", "7"}},
+        {"5\n\x1a"
+         "7"sv,
+         {"5"}},
+    };
+    for (const LayoutCase& layout : cases) {
+        std::string crLf;
+        for (std::size_t i = 0; i < layout.bytes.size(); ++i) {
+            if (layout.bytes[i] == '\n' && (i == 0 || layout.bytes[i - 1] != '\r')) {
+                crLf += '\r';
+            }
+            crLf += layout.bytes[i];
+        }
+        for (std::size_t blockSize : blockSizes) {
+            SCOPED_TRACE(testing::Message()
+                         << "bytes \"" << testing::PrintToString(std::string(layout.bytes))
+                         << "\" in blocks of " << blockSize);
+            EXPECT_EQ(scanAll(layout.bytes, blockSize, true), layout.items);
+            EXPECT_EQ(scanAll(crLf, blockSize, false), layout.items);
+        }
+    }
+}
+
+TEST(ItemScanner, ResetKeepsTheLineFeedSetting) {
+    console::ItemScanner scanner;
+    scanner.setBareLineFeedEndsLine(true);
+    console::ItemText item;
+    BytesSource first("5\n"sv, 512);
+    ASSERT_TRUE(scanner.scanItem(first, item));
+    scanner.reset();
+    BytesSource second("3\n4"sv, 512);
+    ASSERT_TRUE(scanner.scanItem(second, item));
+    EXPECT_EQ(item.view(), "3");
+    ASSERT_TRUE(scanner.scanItem(second, item));
+    EXPECT_EQ(item.view(), "4");
 }
 
 TEST(ItemScanner, ResetForgetsPutBackCharacterAndEnd) {

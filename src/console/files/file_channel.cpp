@@ -475,6 +475,10 @@ void FileChannel::setDurable(bool durable) {
     impl_->syncWanted = durable;
 }
 
+void FileChannel::setBareLineFeedEndsLine(bool ends) {
+    impl_->scanner.setBareLineFeedEndsLine(ends);
+}
+
 void FileChannel::writeText(std::string_view text) {
     if (impl_->way == Way::closed || impl_->way == Way::reading) {
         run_.fatalError(error::badFileNameOrNumber);

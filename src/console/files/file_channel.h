@@ -44,6 +44,10 @@ public:
     // not at all. Without it, a save also leaves the temporaries of dead
     // saves in the folder to the next durable save.
     void setDurable(bool durable);
+    // For the picture tools' --lf: whether a line feed without a carriage
+    // return before it ends a line when reading; off at the start, and the
+    // editor never turns it on.
+    void setBareLineFeedEndsLine(bool ends);
     void writeText(std::string_view text);
     void writeNumber(float value, bool lineEnd);
     float readNumber();

@@ -25,6 +25,8 @@ void ItemScanner::reset() {
     position_ = 0;
     putBack_ = noCharacter;
     ended_ = false;
+    previousByte_ = noCharacter;
+    lineFeedDue_ = false;
 }
 
 int ItemScanner::nextCharacter(BlockSource& source) {
@@ -32,6 +34,10 @@ int ItemScanner::nextCharacter(BlockSource& source) {
         int character = putBack_;
         putBack_ = noCharacter;
         return character;
+    }
+    if (lineFeedDue_) {
+        lineFeedDue_ = false;
+        return lineFeed;
     }
     if (ended_) {
         return endOfData;
@@ -49,6 +55,12 @@ int ItemScanner::nextCharacter(BlockSource& source) {
     if (byte == endOfTextMark) {
         ended_ = true;
         return endOfData;
+    }
+    const int previous = previousByte_;
+    previousByte_ = byte;
+    if (bareLineFeedEndsLine_ && byte == lineFeed && previous != carriageReturn) {
+        lineFeedDue_ = true;
+        return carriageReturn;
     }
     return byte;
 }

@@ -54,8 +54,15 @@ public:
     // Exceptions from the source pass through and leave the reader usable.
     bool scanItem(BlockSource& source, ItemText& item);
 
-    // Forgets everything read so far, for a fresh file.
+    // Forgets everything read so far, for a fresh file; the setting below
+    // stays.
     void reset();
+
+    // Off at the start, and always for the editor: a line feed without a
+    // carriage return before it then stays inside its item, as the
+    // program's own rule has it. On, such a line feed reads as a carriage
+    // return and a line feed would, for files made on Unix.
+    void setBareLineFeedEndsLine(bool ends) { bareLineFeedEndsLine_ = ends; }
 
 private:
     static constexpr int endOfData = -1;
@@ -72,6 +79,11 @@ private:
     std::size_t position_ = 0;
     int putBack_ = noCharacter;
     bool ended_ = false;
+    bool bareLineFeedEndsLine_ = false;
+    // For the setting above: the byte read before, and a line feed that is
+    // still to come after the carriage return that stood in for it.
+    int previousByte_ = noCharacter;
+    bool lineFeedDue_ = false;
 };
 
 }  // namespace console
