@@ -43,12 +43,13 @@ int runWindow(const host::CommandLine& line, const std::optional<console::Pictur
 }
 
 int run(int argc, char** argv) {
-    std::ios::sync_with_stdio(false);
     if (argc >= 2 && picture_tools::isToolName(argv[1])) {
         // The picture tools: no host, no display. Out of memory, they fail
         // as they fail for any other reason, with nothing on standard
-        // output, which may be their data.
+        // output, which may be their data; even when it is the streams'
+        // own buffers that find no memory.
         try {
+            std::ios::sync_with_stdio(false);
             return picture_tools::runTool(std::vector<std::string>(argv + 1, argv + argc),
                                           std::cout, std::cerr);
         } catch (const std::bad_alloc&) {
@@ -56,6 +57,7 @@ int run(int argc, char** argv) {
             return picture_tools::exitInputFailed;
         }
     }
+    std::ios::sync_with_stdio(false);
     const host::CommandLine line =
         host::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.action) {
