@@ -99,6 +99,9 @@ std::string pngBytes(const PngSpec& spec) {
     }
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_set_write_fn(png, &bytes, appendBytes, noFlush);
+        // Indexes past the palette's end are written as given, for the
+        // tests of readers that must refuse them.
+        png_set_check_for_invalid_index(png, 0);
         png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
                      spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

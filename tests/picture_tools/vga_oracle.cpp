@@ -110,17 +110,33 @@ int exactIndex(Colour colour) {
     return 0;
 }
 
-double distance(Measure measure, Colour a, Colour b) {
+std::array<double, 3> spacePoint(Measure measure, Colour c) {
     switch (measure) {
     case Measure::oklab:
-        return euclid(oklab(a), oklab(b));
+        return oklab(c);
     case Measure::lab:
-        return euclid(lab(a), lab(b));
+        return lab(c);
     case Measure::rgb:
-        return euclid({double(a.red), double(a.green), double(a.blue)},
-                      {double(b.red), double(b.green), double(b.blue)});
+        break;
     }
-    return 0.0;
+    return {double(c.red), double(c.green), double(c.blue)};
+}
+
+double distance(Measure measure, Colour a, Colour b) {
+    return euclid(spacePoint(measure, a), spacePoint(measure, b));
+}
+
+int nearestToPoint(Measure measure, const std::array<double, 3>& point) {
+    int best = 0;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (int index = 1; index <= 247; ++index) {
+        const double d = euclid(point, spacePoint(measure, widenedEntry(index)));
+        if (d < bestDistance) {
+            best = index;
+            bestDistance = d;
+        }
+    }
+    return best;
 }
 
 Nearest nearestColour(Measure measure, Colour colour) {

@@ -32,6 +32,13 @@ enum class Measure { oklab, lab, rgb };
 
 double distance(Measure measure, Colour a, Colour b);
 
+// A colour as a point of the measure's space, in which distance() is
+// Euclidean.
+std::array<double, 3> spacePoint(Measure measure, Colour colour);
+// The nearest of the colours 1 to 247 (widened) to a point, the lowest of
+// equals.
+int nearestToPoint(Measure measure, const std::array<double, 3>& point);
+
 struct Nearest {
     int index = 0;
     double distance = 0.0;
