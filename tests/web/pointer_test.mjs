@@ -21,11 +21,12 @@ const session = [
   'erase:107,51',                   // clear (5, 5)
   'erasedrag:72,16;300,100;80,24',  // clear (1, 1), then off the cells and back at (2, 2)
   'snap:erased',
-  'click:60,2',     // the strip: colour 60
-  'pick:120,56',    // the colour of (6, 7): 15
-  'wheel:3',        // colour 18
-  'wheel:-1',       // colour 17
-  'click:100,100',  // paint (11, 4)
+  'click:60,2',          // the strip: colour 60
+  'pick:120,56',         // the colour of (6, 7): 15
+  'wheel:3',             // colour 18
+  'wheel:-1',            // colour 17
+  'click:100,100',       // paint (11, 4)
+  'click+Space:120,90',  // paint (10, 7), and Space queued with it: it clears it again
   'snap:coloured',
   'click:30,166',  // highlight SALVAR
   'wheel:1',       // up to ABRIR
@@ -48,8 +49,21 @@ const actions = {
   pick: 2
 };
 
+// Space's key word, character | scan << 8.
+const space = 32 | 57 << 8;
+
 async function point(page, token) {
   const [kind, rest] = token.split(':');
+  if (kind === 'click+Space') {
+    // Both queued before the program can look: the key still comes after
+    // the click's keys.
+    const [x, y] = rest.split(',').map(Number);
+    await page.evaluate((x, y, space) => {
+      window.zeboTrace.bench.pointerDown(0, x, y);
+      window.zeboTrace.bench.queueKeyWords([space]);
+    }, x, y, space);
+    return;
+  }
   const points = rest.split(';').map((xy) => xy.split(',').map(Number));
   await page.evaluate((kind, points, actions) => {
     const bench = window.zeboTrace.bench;
@@ -70,14 +84,15 @@ async function point(page, token) {
 }
 
 test('pointer events give the play host\'s screens for its pointer tokens', async () => {
-  const reference = play(session, web.work);
+  const reference = play(
+      session.map((token) => token.replace(/^click\+Space:(.*)$/, 'click:$1 Space')), web.work);
   assert.equal(reference.status, 3);
   const page = await openPage(web.browser, web.server.url, {trace: true});
   for (const token of session) {
     if (token.startsWith('snap:')) {
       const name = token.slice(5);
       await waitForScreen(page, rgbaOf(reference.screens[name]), `the screen at ${name}`);
-    } else if (/^(click|erase|pick|drag|erasedrag|wheel):/.test(token)) {
+    } else if (/^(click|erase|pick|drag|erasedrag|wheel|click\+Space):/.test(token)) {
       await point(page, token);
     } else {
       await pressToken(page, token);

@@ -28,7 +28,9 @@ export XDG_STATE_HOME=$work/state
 mkdir -p fb shots
 
 # The steps, as the play host's tokens; alt+click is the left button with
-# Alt held, which is pick:X,Y for the play host. Each step is one straight
+# Alt held, which is pick:X,Y for the play host; click+Space is a click and
+# then Space, both waiting when the window next looks: the key still comes
+# after the click's keys. Each step is one straight
 # stroke, so however the server groups the pointer's moves the cells are
 # the same.
 steps=(
@@ -45,6 +47,7 @@ steps=(
     'wheel:1'                  # menu: up to ABRIR
     'click:30,150'             # menu: up to NOVO
     'click:100,100'            # a cell from the menu: back to edit mode, paint (11, 4)
+    'click+Space:120,90'       # paint (10, 7) and at once Space, which clears it again
 )
 
 # The expected screens: the play host's snapshot after each step.
@@ -52,6 +55,7 @@ script=
 for i in "${!steps[@]}"; do
     token=${steps[$i]}
     [[ $token == alt+click:* ]] && token=pick:${token#alt+click:}
+    [[ $token == click+Space:* ]] && token="click:${token#click+Space:} Space"
     script+="$token snap:step$i.raw "
 done
 echo "$script" >steps.keys
@@ -105,6 +109,12 @@ act() {
     erase:*) point $xy && xdotool click 3 ;;
     pick:*) point $xy && xdotool click 2 ;;
     alt+click:*) point $xy && xdotool keydown alt click 1 ;;
+    click+Space:*)
+        # Both wait for the window at once: it is stopped while they come.
+        kill -STOP "$ZEBO_PID"
+        point $xy && xdotool click 1 key space
+        kill -CONT "$ZEBO_PID"
+        ;;
     wheel:-*) xdotool click --repeat "${token#wheel:-}" 5 ;;
     wheel:*) xdotool click --repeat "${token#wheel:}" 4 ;;
     drag:* | erasedrag:*)

@@ -38,8 +38,12 @@ function makeZeboBridge() {
   let signals = 0;    // HEAPU32 index of WebHost::Signals: keys queued, break pending
   let keys = [];      // key words (character | scan << 8) the program has not taken
   let keysTaken = 0;  // how many of those it has taken
-  let pointer = [];   // pointer events, four numbers each, the program has not taken
-  let waker = null;   // resumes the program's key wait
+  // Pointer events the program has not taken, each with how many key words
+  // had been queued before it, so that the program takes both in order.
+  let pointer = [];
+  let keysQueuedInAll = 0;
+  let keysTakenInAll = 0;
+  let waker = null;  // resumes the program's key wait
   let wakeTimer = 0;
   let altCode = null;  // a character code typed with Alt and the keypad
   let folderChanged = false;
@@ -104,7 +108,7 @@ function makeZeboBridge() {
   const PointerAction = {paint: 0, erase: 1, pick: 2};
 
   function pushPointer(kind, a, b, c) {
-    pointer.push(kind, a, b | 0, c | 0);
+    pointer.push({before: keysQueuedInAll, event: [kind, a, b | 0, c | 0]});
     if (signals) HEAPU32[signals + 2] = 1;
     wake();
   }
@@ -121,10 +125,14 @@ function makeZeboBridge() {
     if (notches) pushPointer(2, 0, notches, 0);
   }
 
+  // The events whose earlier key words the program has all taken.
   function takePointer(events, capacity) {
-    const count = Math.min(capacity, pointer.length / 4);
-    for (let i = 0; i < 4 * count; i++) HEAP32[(events >> 2) + i] = pointer[i];
-    pointer = pointer.slice(4 * count);
+    let count = 0;
+    while (count < capacity && count < pointer.length && pointer[count].before <= keysTakenInAll) {
+      for (let i = 0; i < 4; i++) HEAP32[(events >> 2) + 4 * count + i] = pointer[count].event[i];
+      count++;
+    }
+    pointer = pointer.slice(count);
     if (pointer.length === 0) HEAPU32[signals + 2] = 0;
     return count;
   }
@@ -138,6 +146,7 @@ function makeZeboBridge() {
 
   function pushKey(word) {
     keys.push(word);
+    keysQueuedInAll++;
     keysQueued();
   }
 
@@ -147,11 +156,14 @@ function makeZeboBridge() {
   }
 
   function takeKeys(words, capacity) {
-    const count = Math.min(capacity, keys.length - keysTaken);
+    // Not past a pointer event: the program takes that first.
+    const beforePointer = pointer.length ? pointer[0].before - keysTakenInAll : Infinity;
+    const count = Math.min(capacity, keys.length - keysTaken, beforePointer);
     for (let i = 0; i < count; i++) {
       HEAPU16[(words >> 1) + i] = keys[keysTaken + i];
     }
     keysTaken += count;
+    keysTakenInAll += count;
     if (keysTaken === keys.length) {
       keys = [];
       keysTaken = 0;
@@ -466,6 +478,7 @@ function makeZeboBridge() {
   // without key events in between.
   function queueKeyWords(words) {
     for (const word of words) keys.push(word);
+    keysQueuedInAll += words.length;
     keysQueued();
   }
 

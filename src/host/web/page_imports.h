@@ -13,10 +13,12 @@ void zebo_page_open_display();
 // A frame of 320 x 200 RGBA pixels for the canvas.
 void zebo_page_draw(const std::uint32_t* rgba);
 void zebo_page_close_display();
-// Copies up to capacity queued key words (character | scan << 8) and says
-// how many; clears the keys-queued signal once the queue is empty.
+// Copies up to capacity queued key words (character | scan << 8), those
+// queued before the next pointer event, and says how many; clears the
+// keys-queued signal once the queue is empty.
 int zebo_page_take_keys(std::uint16_t* words, int capacity);
-// Copies up to capacity queued pointer events, four numbers each (kind: 0
+// Copies up to capacity queued pointer events, those queued before the next
+// key word, four numbers each (kind: 0
 // down, 1 move, 2 wheel; the action: 0 paint, 1 erase, 2 pick; x and y, a
 // screen pixel, or for the wheel the notches and 0), and says how many;
 // clears the pointer-queued signal once the queue is empty.

@@ -65,6 +65,13 @@ void WebHost::takeInput() {
         signals_.breakPending = 0;
         breakPending_ = true;
     }
+    // Key words and pointer events by turns, as they were queued.
+    while (takeKeys() + takePointer() > 0) {
+    }
+}
+
+int WebHost::takeKeys() {
+    int all = 0;
     while (signals_.keysQueued != 0) {
         std::array<std::uint16_t, 256> words;  // the page fills as many as it says
         const int taken = zebo_page_take_keys(words.data(), static_cast<int>(words.size()));
@@ -73,14 +80,24 @@ void WebHost::takeInput() {
             keys_.push_back(KeyWord{static_cast<std::uint8_t>(word & 0xFF),
                                     static_cast<std::uint8_t>(word >> 8)});
         }
+        all += taken;
         if (taken == 0) {
             break;
         }
     }
+    return all;
+}
+
+int WebHost::takePointer() {
+    int all = 0;
     while (signals_.pointerQueued != 0) {
         constexpr int capacity = 64;
         std::array<std::int32_t, 4 * capacity> events;  // as many as the page says
         const int taken = zebo_page_take_pointer(events.data(), capacity);
+        if (taken > 0 && !pointer_.pending()) {
+            // A pointer action anew: its keys come after those queued now.
+            aheadOfPointer_ = keys_.size();
+        }
         for (int i = 0; i < taken; ++i) {
             const std::int32_t* event = events.data() + 4 * i;
             switch (event[0]) {
@@ -98,36 +115,48 @@ void WebHost::takeInput() {
                 break;  // nothing the page would send
             }
         }
+        all += taken;
         if (taken == 0) {
             break;
         }
     }
+    return all;
+}
+
+bool WebHost::keyAvailable() const {
+    // Keys typed after a pointer action still to be typed wait behind it.
+    return pointer_.pending() ? aheadOfPointer_ > 0 : !keys_.empty();
 }
 
 void WebHost::typePointerStep() {
-    if (!keys_.empty() || !pointer_.pending()) {
+    if (aheadOfPointer_ > 0 || !pointer_.pending()) {
         return;
     }
+    // Its keys go before the keys typed after it.
     const std::vector<KeyWord> keys = pointer_.nextKeys(view_ ? view_() : pointer::EditorView{});
-    keys_.insert(keys_.end(), keys.begin(), keys.end());
+    keys_.insert(keys_.begin(), keys.begin(), keys.end());
+    aheadOfPointer_ = keys.size();
 }
 
 bool WebHost::keyWaiting() {
-    if (keys_.empty()) {
+    if (!keyAvailable()) {
         takeInput();
     }
-    return !keys_.empty();
+    return keyAvailable();
 }
 
 KeyWord WebHost::takeKey() {
-    if (keys_.empty()) {
+    if (!keyAvailable()) {
         takeInput();
     }
-    if (keys_.empty()) {
+    if (!keyAvailable()) {
         return {};
     }
     const KeyWord word = keys_.front();
     keys_.pop_front();
+    if (aheadOfPointer_ > 0) {
+        --aheadOfPointer_;
+    }
     return word;
 }
 
@@ -138,7 +167,7 @@ void WebHost::waitForInput(std::chrono::milliseconds limit) {
     takeInput();
     // Pointer events become keys here, where the program waits with none.
     typePointerStep();
-    if (keys_.empty() && !breakPending_) {
+    if (!keyAvailable() && !breakPending_) {
         const int limit_ms =
             limit == noWaitLimit
                 ? -1

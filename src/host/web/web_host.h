@@ -67,7 +67,12 @@ private:
     void drawIfChanged();
     // Long work without a key wait: show the frame and let the browser run.
     void giveTheBrowserItsTurn();
-    // The keys of the pointer's next step, when no key is queued.
+    // What takeInput takes by turns; each says how many it took.
+    int takeKeys();
+    int takePointer();
+    // Is a key there for the program, in the order it was typed or made?
+    bool keyAvailable() const;
+    // The keys of the pointer's next step, when no key is ahead of it.
     void typePointerStep();
 
     Signals signals_;
@@ -82,6 +87,8 @@ private:
     double lastTurn_ms_ = 0;
     pointer::EditorViewSource view_;
     pointer::PointerTranslator pointer_;
+    // How many of the queued keys come before the pointer's next step.
+    std::size_t aheadOfPointer_ = 0;
 };
 
 }  // namespace host::web

@@ -163,29 +163,38 @@ void WindowHost::closeDisplay() {
 }
 
 bool WindowHost::inputPending() const {
-    return !keys_.empty() || breakPending_ || closePending_ || endPending_ || displayLost();
+    return keyAvailable() || breakPending_ || closePending_ || endPending_ || displayLost();
 }
 
 bool WindowHost::displayLost() const {
     return display_ && display_->lost();
 }
 
+bool WindowHost::keyAvailable() const {
+    // Keys typed after a pointer action that is still to be typed wait
+    // behind its keys, which come at the next key wait.
+    return pointer_.pending() ? aheadOfPointer_ > 0 : !keys_.empty();
+}
+
 bool WindowHost::keyWaiting() {
-    if (keys_.empty()) {
+    if (!keyAvailable()) {
         takeEvents(0);
     }
-    return !keys_.empty();
+    return keyAvailable();
 }
 
 KeyWord WindowHost::takeKey() {
-    if (keys_.empty()) {
+    if (!keyAvailable()) {
         takeEvents(0);
     }
-    if (keys_.empty()) {
+    if (!keyAvailable()) {
         return {};
     }
     const KeyWord word = keys_.front();
     keys_.pop_front();
+    if (aheadOfPointer_ > 0) {
+        --aheadOfPointer_;
+    }
     return word;
 }
 

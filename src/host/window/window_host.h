@@ -108,6 +108,8 @@ private:
     void runCommand(KeyCommand command);
     void takeSignals();
     bool inputPending() const;
+    // Is a key there for the program, in the order it was typed or made?
+    bool keyAvailable() const;
     bool displayLost() const;
     // Presents when the picture or the window changed; where names the
     // occasion for the trace.
@@ -135,8 +137,10 @@ private:
     void fingerDown(std::int64_t finger, float x, float y);
     void fingerMoved(std::int64_t finger, float x, float y);
     void fingerUp(std::int64_t finger);
-    // The keys of the pointer's next step, when no key is queued.
+    // The keys of the pointer's next step, when no key is ahead of it.
     void typePointerStep();
+    // Before a pointer event is handed on: where its keys will stand.
+    void notePointerInput();
     // F1 shows or hides the help, except where it is a key.
     bool helpTakesF1() const;
     void toggleHelp();
@@ -174,6 +178,9 @@ private:
     pointer::PointerTranslator pointer_;
     pointer::TouchGesture touch_{pointer_};
     int strokeButton_ = 0;
+    // How many of the queued keys come before the pointer's next step:
+    // those typed before it, and its own step's keys.
+    std::size_t aheadOfPointer_ = 0;
 };
 
 }  // namespace host::window

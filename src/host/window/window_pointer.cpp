@@ -45,6 +45,7 @@ void WindowHost::pointerPressed(int button, int x, int y) {
         return;
     }
     strokeButton_ = button;
+    notePointerInput();
     pointer_.down(action, at->x, at->y);
 }
 
@@ -53,6 +54,7 @@ void WindowHost::pointerMoved(int buttons, int x, int y) {
         return;
     }
     const std::optional<PicturePixel> at = display_->pictureAt(x, y);
+    notePointerInput();
     // Off the picture is off every area.
     pointer_.move(at ? at->x : -1, at ? at->y : -1);
 }
@@ -65,6 +67,7 @@ void WindowHost::pointerReleased(int button) {
 
 void WindowHost::wheelTurned(int notches, int x, int y) {
     if (display_ && !display_->helpShown() && notches != 0 && display_->pictureAt(x, y)) {
+        notePointerInput();
         pointer_.wheel(notches);
     }
 }
@@ -78,6 +81,7 @@ void WindowHost::fingerDown(std::int64_t finger, float x, float y) {
         return;
     }
     const std::optional<PicturePixel> at = display_->pictureAtFraction(x, y);
+    notePointerInput();
     touch_.down(finger, at ? at->x : -1, at ? at->y : -1, std::chrono::steady_clock::now());
 }
 
@@ -86,20 +90,32 @@ void WindowHost::fingerMoved(std::int64_t finger, float x, float y) {
         return;
     }
     const std::optional<PicturePixel> at = display_->pictureAtFraction(x, y);
+    notePointerInput();
     touch_.move(finger, at ? at->x : -1, at ? at->y : -1, std::chrono::steady_clock::now());
 }
 
 void WindowHost::fingerUp(std::int64_t finger) {
+    notePointerInput();
     touch_.up(finger, std::chrono::steady_clock::now());
 }
 
+void WindowHost::notePointerInput() {
+    // A pointer action that starts anew comes after every key queued now.
+    if (!pointer_.pending()) {
+        aheadOfPointer_ = keys_.size();
+    }
+}
+
 void WindowHost::typePointerStep() {
+    notePointerInput();
     touch_.expire(std::chrono::steady_clock::now());
-    if (!keys_.empty() || !pointer_.pending()) {
+    if (aheadOfPointer_ > 0 || !pointer_.pending()) {
         return;
     }
+    // Its keys go before the keys typed after it.
     const std::vector<KeyWord> keys = pointer_.nextKeys(editorView());
-    keys_.insert(keys_.end(), keys.begin(), keys.end());
+    keys_.insert(keys_.begin(), keys.begin(), keys.end());
+    aheadOfPointer_ = keys.size();
 }
 
 bool WindowHost::helpTakesF1() const {
