@@ -288,7 +288,11 @@ TEST(BatchDurability, TheOutputsAreSyncedOnceAfterTheLastIsWritten) {
         GTEST_SKIP() << "strace cannot trace programs here";
     }
     ScratchDir dir;
+    // The leak check of a sanitizer build cannot run under a tracer (it
+    // traces the process itself) and would fail the run: off for this one.
     std::vector<std::string> arguments = {
+        "env",
+        "ASAN_OPTIONS=detect_leaks=0",
         "strace",
         "-f",
         "-qq",
