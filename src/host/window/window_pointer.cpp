@@ -119,7 +119,10 @@ void WindowHost::typePointerStep() {
 }
 
 bool WindowHost::helpTakesF1() const {
-    return display_ && view_ && editorView().wait != pointer::Wait::endOfRun;
+    // A help still shown when the run ends (over its report) is hidden by
+    // F1 as ever; only then is F1 the end's key.
+    return display_ && view_ &&
+           (display_->helpShown() || editorView().wait != pointer::Wait::endOfRun);
 }
 
 void WindowHost::toggleHelp() {
