@@ -7,7 +7,6 @@
 #include "console/files/rescue_store.h"
 
 #include <algorithm>
-#include <ctime>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,67 +15,53 @@ namespace host {
 
 namespace {
 
-std::string localTime(const timespec& when) {
-    std::tm local{};
-    localtime_r(&when.tv_sec, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
-// The rescue store after the leftovers of dead runs are recovered, and the
-// pictures in it, newest first; the folder is empty, with a message on
-// err, when there is no place for a store.
-struct StoreContents {
-    std::string folder;
-    std::vector<console::RescuedPicture> pictures;
-};
-
-StoreContents storeAfterRecovery(std::ostream& err) {
+// The rescued pictures of every place after the leftovers of dead runs are
+// recovered, newest first.
+std::vector<console::RescuedPicture> picturesAfterRecovery(std::ostream& err) {
     for (const std::string& line : console::recoverLeftovers()) {
         err << line << '\n';
     }
-    const console::StoreFolder folder = console::rescueFolder();
-    if (folder.path.empty()) {
-        err << "zebo: no rescue store: " << folder.problem << '\n';
-        return {};
+    return console::listRescuedEverywhere();
+}
+
+// Where the pictures were looked for, for the line that says there are none.
+std::string placesLookedIn() {
+    std::string text;
+    const std::vector<console::RescuePlace> places = console::rescuePlaces();
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        text += i == 0 ? "" : i + 1 < places.size() ? ", " : " or ";
+        text += places[i].path;
     }
-    return {folder.path, console::listRescued(folder.path)};
+    return text;
 }
 
 }  // namespace
 
 int listRescuedPictures(std::ostream& out, std::ostream& err) {
-    const StoreContents store = storeAfterRecovery(err);
-    if (store.folder.empty()) {
-        return 1;
-    }
-    if (store.pictures.empty()) {
-        err << "zebo: no rescued pictures in " << store.folder << '\n';
+    const std::vector<console::RescuedPicture> pictures = picturesAfterRecovery(err);
+    if (pictures.empty()) {
+        err << "zebo: no rescued pictures in " << placesLookedIn() << '\n';
         return 0;
     }
     std::size_t width = 0;
-    for (const auto& picture : store.pictures) {
+    for (const auto& picture : pictures) {
         width = std::max(width, picture.how.empty() ? 1 : picture.how.size());
     }
-    for (const auto& picture : store.pictures) {
+    for (const auto& picture : pictures) {
         std::string how = picture.how.empty() ? "?" : picture.how;
         how.resize(width, ' ');
-        out << localTime(picture.when) << "  " << how << "  " << picture.path << '\n';
+        out << picture.when << "  " << how << "  " << picture.path << '\n';
     }
     return 0;
 }
 
 std::optional<std::string> newestRescuedPicture(std::ostream& err) {
-    const StoreContents store = storeAfterRecovery(err);
-    if (store.folder.empty()) {
+    const std::vector<console::RescuedPicture> pictures = picturesAfterRecovery(err);
+    if (pictures.empty()) {
+        err << "zebo: no rescued picture to recover in " << placesLookedIn() << '\n';
         return std::nullopt;
     }
-    if (store.pictures.empty()) {
-        err << "zebo: no rescued picture to recover in " << store.folder << '\n';
-        return std::nullopt;
-    }
-    return store.pictures.front().path;
+    return pictures.front().path;
 }
 
 }  // namespace host

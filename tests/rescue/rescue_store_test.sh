@@ -6,7 +6,16 @@
 # - a run killed (kill -9) while it waits with an unsaved picture leaves a
 #   recovery copy that the next start turns into a rescue file, listed by
 #   `zebo rescued` as recovered, while the copy of a run that still runs is
-#   left alone; a run that ends in order leaves no copy behind.
+#   left alone; a run that ends in order leaves no copy behind;
+# - the store keeps the newest 200 by their names, whatever the files' times
+#   say, and never removes the picture just kept;
+# - a store that cannot be used (XDG_STATE_HOME is /proc/1 or a file, the
+#   store is full, another user's or open to others; HOME=/ for a user)
+#   sends the picture to the next place: the store under the password
+#   database's home folder, $XDG_RUNTIME_DIR/zebo, a folder of the user's
+#   own under the temporary folder; the line on standard error names it,
+#   and `zebo rescued` and --recover find it there, and never a file that
+#   another user planted.
 #
 # Usage: rescue_store_test.sh ZEBO
 set -u
@@ -144,6 +153,124 @@ echo "$(keys_to 7 8) snap:$work/s.raw Ctrl+Break" >"$work/orderly.keys"
 "$zebo" --play "$work/orderly.keys" >/dev/null 2>&1
 [[ $(ls "$XDG_STATE_HOME/zebo/") == picture-*-break.txt ]] ||
     fail "an orderly end left $(ls "$XDG_STATE_HOME/zebo/")"
+
+# --- The newest 200 by their names: 200 older names with file times in
+# 2100 (copied files) leave the new picture in place, listed first.
+export XDG_STATE_HOME=$work/capped
+mkdir -p "$XDG_STATE_HOME/zebo" && chmod 700 "$XDG_STATE_HOME/zebo"
+for ((i = 0; i < 200; i++)); do
+    name=picture-$(date -d @$((1700000000 + i)) +%Y-%m-%d-%H%M%S)-$((1000 + i))-quit.txt
+    echo "$i" >"$XDG_STATE_HOME/zebo/$name"
+done
+touch -d 2100-01-01 "$XDG_STATE_HOME/zebo/"picture-*
+echo "$(keys_to 2 2) Ctrl+Break" >"$work/capped.keys"
+"$zebo" --play "$work/capped.keys" >/dev/null 2>"$work/capped.err"
+path=$(sed -n 's/^zebo: the unsaved picture was kept in //p' "$work/capped.err")
+[[ -n $path && -f $path ]] && cmp -s "$path" <(picture 2 2) ||
+    fail "the store removed the picture it had just kept: $(cat "$work/capped.err")"
+count=$(ls "$XDG_STATE_HOME/zebo/" | grep -c '^picture-')
+((count == 200)) || fail "the store holds $count rescue files instead of 200"
+[[ -e $XDG_STATE_HOME/zebo/picture-$(date -d @1700000000 +%Y-%m-%d-%H%M%S)-1000-quit.txt ]] &&
+    fail "the oldest name was kept"
+"$zebo" rescued >"$work/capped.list" 2>/dev/null
+[[ $(head -n 1 "$work/capped.list") == *"  $path" ]] ||
+    fail "the new picture is not listed first: $(head -n 2 "$work/capped.list")"
+
+# --- A store that cannot be used, as root: the picture goes to the store
+# under the password database's home folder (a scratch folder mounted over
+# it, in a mount namespace of this test's own), and a file that another
+# user planted in the store is never listed nor opened.
+# in_private_home CASE COMMAND...: runs the command with $work/home-CASE
+# mounted over the home folder.
+in_private_home() {
+    local folder=$work/home-$1
+    shift
+    mkdir -p "$folder" && chmod 700 "$folder"
+    unshare -m --propagation private bash -c 'mount --bind "$1" "$2" && shift 2 && "$@"' _ \
+        "$folder" "$home" "$@"
+}
+if unshare -m true 2>/dev/null; then
+    planted=picture-2100-01-01-000000-1-quit.txt
+    mkdir -p "$work/planted/zebo" && chmod 777 "$work/planted/zebo"
+    picture 9 9 >"$work/planted/zebo/$planted"
+    touch -d 2100-01-01 "$work/planted/zebo/$planted"  # the newest by every measure
+    chown -R 65534:65534 "$work/planted/zebo"
+    mkdir -p "$work/open/zebo" && chmod 777 "$work/open/zebo"
+    echo a file >"$work/afile"
+    echo "$(keys_to 4 4) Ctrl+Break" >"$work/store.keys"
+    # CASE XDG_STATE_HOME REASON (as the line on standard error gives it)
+    while read -r case state reason; do
+        err=$work/store-$case.err
+        in_private_home "$case" bash -c '
+            if [[ $1 == full ]]; then
+                mkdir -p "$2" && mount -t tmpfs -o size=4k tmpfs "$2" &&
+                    head -c 4096 /dev/zero >"$2/filler" || exit 1
+            fi
+            XDG_STATE_HOME=$2 "$3" --play "$4" >/dev/null 2>"$5"
+            XDG_STATE_HOME=$2 "$3" rescued >"$5.list" 2>&1' _ \
+            "$case" "$state" "$zebo" "$work/store.keys" "$err" ||
+            fail "$case: the run could not be made"
+        path=$(sed -n 's/^zebo: the unsaved picture was kept in \([^,]*\),.*/\1/p' "$err")
+        seen=$work/home-$case/.local/state/zebo/${path##*/}
+        [[ $path == "$home/.local/state/zebo/picture-"* && -f $seen ]] &&
+            cmp -s "$seen" <(picture 4 4) ||
+            fail "$case: the picture did not go to $home/.local/state/zebo: $(cat "$err")"
+        grep -qF "since the rescue store cannot be used: $reason" "$err" ||
+            fail "$case: the line does not say why: $(cat "$err")"
+        [[ -n $path && $(head -n 1 "$err.list") == *"  $path" ]] ||
+            fail "$case: zebo rescued does not list it first: $(cat "$err.list")"
+        grep -q "$planted" "$err.list" && fail "$case: zebo rescued listed the planted file"
+    done <<CASES
+proc /proc/1 cannot make /proc/1/zebo:
+file $work/afile cannot make $work/afile/zebo: Not a directory
+planted $work/planted $work/planted/zebo belongs to another user
+open $work/open other users may write to $work/open/zebo
+full $work/full $work/full/zebo: No space left on device
+CASES
+    # --recover opens the user's own newest picture, not the planted one:
+    # the screen shows cell (4, 4) painted, not (9, 9).
+    echo "snap:$work/recovered.raw" >"$work/recover.keys"
+    in_private_home planted env XDG_STATE_HOME="$work/planted" \
+        "$zebo" --play "$work/recover.keys" --recover >/dev/null 2>"$work/recover.err"
+    # Cell (R, C) is text cell (R + 2, C + 9): its first pixel row starts at
+    # byte 320 * 8 * (R + 1) + 8 * (C + 8).
+    pixel_at() { od -An -tu1 -j $((320 * 8 * ($1 + 1) + 8 * ($2 + 8))) -N1 "$work/recovered.raw" | tr -d ' '; }
+    [[ $(pixel_at 4 4) == 15 && $(pixel_at 9 9) == 0 ]] ||
+        fail "--recover did not open the user's own picture: $(cat "$work/recover.err")"
+fi
+
+# --- As a user other than root, with HOME=/ and no XDG_STATE_HOME: the
+# password database gives nobody no home folder that exists, so the picture
+# goes to the runtime folder, and without one to the temporary folder.
+nobody_home=$(getent passwd 65534 | cut -d: -f6)
+if [[ $(id -u) == 0 && -n $nobody_home && ! -e $nobody_home ]]; then
+    mkdir -p "$work/run-nobody" "$work/tmp" "$work/cwd-nobody"
+    chown 65534:65534 "$work/run-nobody" "$work/cwd-nobody"
+    chmod 700 "$work/run-nobody" && chmod 1777 "$work/tmp"
+    echo "$(keys_to 6 6) Ctrl+Break" >"$work/nobody.keys"
+    as_nobody() {  # RUNTIME COMMAND...
+        local runtime=$1
+        shift
+        (cd "$work/cwd-nobody" && setpriv --reuid=65534 --regid=65534 --clear-groups \
+            env -u XDG_STATE_HOME HOME=/ TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$runtime" "$@")
+    }
+    # CASE XDG_RUNTIME_DIR (a relative one is none) FOLDER
+    while read -r case runtime expected; do
+        err=$work/nobody-$case.err
+        as_nobody "$runtime" "$zebo" --play "$work/nobody.keys" >/dev/null 2>"$err"
+        path=$(sed -n 's/^zebo: the unsaved picture was kept in \([^,]*\),.*/\1/p' "$err")
+        [[ -n $path && ${path%/*} == "$expected" ]] && cmp -s "$path" <(picture 6 6) ||
+            fail "$case: the picture did not go to $expected: $(cat "$err")"
+        grep -qF "since the rescue store cannot be used: cannot make /.local" "$err" ||
+            fail "$case: the line does not say why: $(cat "$err")"
+        listed=$(as_nobody "$runtime" "$zebo" rescued 2>&1)
+        [[ -n $path && $listed == *"  $path" ]] || fail "$case: zebo rescued does not list it: $listed"
+        rm -f "$path"
+    done <<CASES
+runtime $work/run-nobody $work/run-nobody/zebo
+temporary none $work/tmp/zebo-65534
+CASES
+fi
 
 ((failures == 0)) || { echo "$failures failures"; exit 1; }
 echo "every picture was kept"

@@ -43,6 +43,11 @@ zebo=$work/zebo
 mkdir "$work/state"
 chown nobody "$work/state"
 export XDG_STATE_HOME=$work/state
+# The store is made by the first run, root's or nobody's, and the other
+# user's rescues go to the next place, the temporary folder: the test's own.
+mkdir -m 1777 "$work/tmp"
+export TMPDIR=$work/tmp
+unset XDG_RUNTIME_DIR
 
 failures=0
 fail() {

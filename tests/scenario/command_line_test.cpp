@@ -2,6 +2,7 @@
 // output on standard output, and script errors with line and token.
 #include "host/command_line.h"
 #include "support/play_session.h"
+#include "support/private_places.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,7 @@ TEST_F(ZeboBinary, HelpAndVersionAnswer) {
 }
 
 TEST_F(ZeboBinary, RescuedListsThePicturesNewestFirstWithHowTheyLeft) {
+    PrivatePlaces places(dir);  // no other rescued pictures than the test's
     ::setenv("XDG_STATE_HOME", dir.file("state").c_str(), 1);
     // Kept one after the other: a break, a report, a quit.
     for (const std::string keys : {"Space Ctrl+Break", "Space Esc Down Down Space Enter",
@@ -153,6 +155,7 @@ TEST_F(ZeboBinary, RescuedListsThePicturesNewestFirstWithHowTheyLeft) {
 }
 
 TEST_F(ZeboBinary, RecoverStartsWithTheNewestRescuedPictureOpened) {
+    PrivatePlaces places(dir);  // no other rescued pictures than the test's
     ::setenv("XDG_STATE_HOME", dir.file("state").c_str(), 1);
     runZebo("--play -", input("Space Ctrl+Break"));
     runZebo("--play -", input("Space Right Space Right Space Ctrl+Break"));
@@ -177,6 +180,7 @@ TEST_F(ZeboBinary, RecoverStartsWithTheNewestRescuedPictureOpened) {
 }
 
 TEST_F(ZeboBinary, RecoverOpensTheNewestRescuedPictureWhereverTheStoreIs) {
+    PrivatePlaces places(dir);  // no other rescued pictures than the test's
     // "+" is a character that no typed file name may hold.
     const std::string home = dir.file("a+b");
     std::filesystem::create_directory(home);

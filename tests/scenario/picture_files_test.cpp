@@ -7,6 +7,7 @@
 // blank, then "," or CR LF), expected pixels from the screen layout.
 #include "host/play/play_run.h"
 #include "support/play_session.h"
+#include "support/private_places.h"
 
 #include <gtest/gtest.h>
 
@@ -606,6 +607,9 @@ private:
 
 TEST(PictureFiles, AFullDiskDuringASaveLeavesTheOldFileAsItWas) {
     ScratchDir dir;
+    // The rescue at the end cannot be kept under the limit anywhere: the
+    // places it tries after the store are the test's.
+    PrivatePlaces places(dir);
     const fs::path pictures = dir.path() / "pictures";
     fs::create_directory(pictures);
     const std::string name = (pictures / "p.txt").string();

@@ -5,6 +5,7 @@
 // run that stops at a key wait.
 #include "host/play/key_script.h"
 #include "host/play/play_run.h"
+#include "support/full_disk.h"
 #include "support/play_session.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -304,27 +304,6 @@ TEST(PlayHost, FinalSnapshotAtAKeyWaitIsThatWaitsScreen) {
         EXPECT_EQ(run.screen, readRaw(token));
     }
 }
-
-// A tmpfs of one page, filled up: no snapshot fits.
-class FullDisk {
-public:
-    explicit FullDisk(const fs::path& where) : where_(where) {
-        fs::create_directories(where_);
-        mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=4k") == 0;
-    }
-    ~FullDisk() {
-        if (mounted_) {
-            ::umount2(where_.c_str(), MNT_DETACH);
-        }
-    }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
-    bool mounted() const { return mounted_; }
-
-private:
-    fs::path where_;
-    bool mounted_ = false;
-};
 
 TEST(PlayHost, ASnapshotThatDoesNotFitLeavesNoFileAndTheOldOneWhole) {
     ScratchDir dir;

@@ -1,10 +1,18 @@
 // No picture is lost through the play host: each way a picture can leave
 // the screen keeps it in the rescue store (in the picture-file format, its
-// name saying how it left), and a run can start with a picture file opened
+// name saying how it left), wherever the rescued pictures are the list and
+// --recover find them, and a run can start with a picture file opened
 // exactly as the menu's open would open it.
 #include "console/files/rescue_store.h"
 #include "host/play/play_run.h"
+#include "host/rescued_pictures.h"
 #include "support/play_session.h"
+#include "support/private_places.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +170,67 @@ TEST(StartFile, AFailedOpenEndsWithTheReportOfTheMenusOpen) {
         EXPECT_FALSE(started.out.empty());
         EXPECT_EQ(started.out, opened.out);
     }
+}
+
+// --- Rescued pictures in every place -------------------------------------
+
+TEST(Rescue, TheListAndRecoverLookInEveryPlace) {
+    ScratchDir dir;
+    PrivatePlaces places(dir);
+    if (!places.homeIsPrivate()) {
+        GTEST_SKIP() << "needs root, to put a scratch folder in place of the home folder";
+    }
+    struct Place {
+        std::string folder;
+        int day;  // of January 2025, when its picture was kept
+    };
+    const Place placed[] = {
+        {dir.file("state/zebo"), 3},
+        {places.home() + "/.local/state/zebo", 1},
+        {places.runtime() + "/zebo", 5},
+        {places.temporary() + "/zebo-" + std::to_string(::geteuid()), 2},
+        {places.current(), 4},
+    };
+    std::string paths[6];  // by day
+    for (const Place& place : placed) {
+        std::filesystem::create_directories(place.folder);
+        ASSERT_EQ(::chmod(place.folder.c_str(), 0700), 0);
+        paths[place.day] = place.folder + "/picture-2025-01-0" + std::to_string(place.day) +
+                           "-120000-" + std::to_string(100 + place.day) + "-quit.txt";
+        writeFile(paths[place.day], savedFile(Cells(400, place.day)));
+    }
+    // The copy of a run that died, in the temporary place, is recovered there.
+    const std::string copy = placed[3].folder + "/recovery-99999999-dead.txt";
+    writeFile(copy, savedFile(Cells(400, 6)));
+
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(host::listRescuedPictures(out, err), 0);
+    std::istringstream lines(out.str());
+    std::vector<std::string> listed;
+    for (std::string line; std::getline(lines, line);) {
+        listed.push_back(line);
+    }
+    ASSERT_EQ(listed.size(), 6u) << out.str() << err.str();
+    const std::string recovered = listed[0].substr(listed[0].rfind("  ") + 2);
+    EXPECT_EQ(std::filesystem::path(recovered).parent_path().string(), placed[3].folder);
+    EXPECT_EQ(readFile(recovered), savedFile(Cells(400, 6)));
+    EXPECT_EQ(err.str(),
+              "zebo: the unsaved picture of a run that was killed or crashed was recovered into " +
+                  recovered + "\n");
+    // "quit" padded to the widest way of leaving listed.
+    const std::string quit = "quit" + std::string(std::strlen("recovered after a crash") - 4, ' ');
+    for (int day = 5; day >= 1; --day) {
+        EXPECT_EQ(listed[6 - day],
+                  "2025-01-0" + std::to_string(day) + " 12:00:00  " + quit + "  " + paths[day]);
+    }
+
+    // --recover opens the newest: the recovered one, then, once it is
+    // gone, the one in the runtime folder.
+    std::ostringstream ignored;
+    EXPECT_EQ(host::newestRescuedPicture(ignored), std::optional<std::string>(recovered));
+    ASSERT_EQ(::unlink(recovered.c_str()), 0);
+    EXPECT_EQ(host::newestRescuedPicture(ignored), std::optional<std::string>(paths[5]));
 }
 
 }  // namespace

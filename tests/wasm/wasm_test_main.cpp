@@ -38,6 +38,7 @@ constexpr const char* leftOut[] = {
     "SaveFaults/SaveBreaks.ABreakAtAnyStepLeavesTheOldFileOrTheNewWhole/UnwritableFolder",
     "SaveFaults/SaveBreaks.ABreakAtAnyStepLeavesTheOldFileOrTheNewWhole/StickyFolder",
     "RecoveryCopy.CopyOfAProgramThatDiedBecomesARecoveredRescueFile",
+    "RecoveryCopy.ARecoveredPictureIsKeptHoweverOldItsLastCopy",
     // No owners of links but the one user either.
     "FileChannel.LinksInFoldersThatOthersMayWriteAreFollowedOnlyFromTrustedOwners",
     "FileChannel.AUsersSaveFollowsItsOwnLinkInASharedFolderButNoOneElses",

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -47,7 +48,8 @@ long processOf(const std::string& stem) {
 bool lockIsFree(int folder, const std::string& lockName, const std::string& stem,
                 fs::Descriptor& held) {
     held = fs::Descriptor(::openat(folder, lockName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!held.valid()) {
+    struct stat opened {};
+    if (!held.valid() || ::fstat(held.get(), &opened) != 0 || !isOwnFile(opened)) {
         return false;
     }
     if (::flock(held.get(), LOCK_EX | LOCK_NB) != 0) {
@@ -60,25 +62,22 @@ bool lockIsFree(int folder, const std::string& lockName, const std::string& stem
         }
     }
     // Still the file that was locked, not one made since under that name.
-    struct stat opened {};
     struct stat named {};
-    return ::fstat(held.get(), &opened) == 0 &&
-           ::fstatat(folder, lockName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+    return ::fstatat(folder, lockName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            fs::sameFile(opened, named);
 }
 
 void recover(int folder, const std::string& folderPath, const std::string& stem,
-             std::vector<std::string>& said) {
+             std::vector<std::string>& said, std::vector<std::string>& made) {
     const std::string copyName = stem + std::string(copySuffix);
     struct stat info {};
-    if (::fstatat(folder, copyName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(info.st_mode)) {
+    if (::fstatat(folder, copyName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !isOwnFile(info)) {
         return;
     }
     // Named by the time of the copy, when the picture was last seen.
     std::string name;
     const int code =
-        placeRescue(info.st_mtime, processOf(stem), Departure::recovered, {}, name,
+        placeRescue(folder, info.st_mtime, processOf(stem), Departure::recovered, {}, name,
                     [&](const std::string& tried) {
                         return fs::renameWithoutReplacing(folder, copyName, folder, tried);
                     });
@@ -87,20 +86,67 @@ void recover(int folder, const std::string& folderPath, const std::string& stem,
             "zebo: the unsaved picture of a run that was killed or crashed was "
             "recovered into " +
             folderPath + "/" + name);
+        made.push_back(name);
+    }
+}
+
+// Turns the copies of dead runs in one place into rescue files.
+void recoverIn(int folder, const std::string& folderPath, std::vector<std::string>& said) {
+    // A copy killed between being named and put in place leaves its
+    // temporary name.
+    fs::removeStaleTemporaries(folder);
+    std::vector<std::string> copies;
+    std::vector<std::string> locks;
+    {
+        const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+        if (entries == nullptr) {
+            if (listing >= 0) {
+                ::close(listing);
+            }
+            return;
+        }
+        while (const dirent* entry = ::readdir(entries)) {
+            const std::string name = entry->d_name;
+            if (hasParts(name, copySuffix)) {
+                copies.push_back(stemOf(name, copySuffix));
+            } else if (hasParts(name, lockSuffix)) {
+                locks.push_back(stemOf(name, lockSuffix));
+            }
+        }
+        ::closedir(entries);
+    }
+    std::vector<std::string> made;
+    for (const std::string& stem : locks) {
+        fs::Descriptor held;
+        const std::string lockName = stem + std::string(lockSuffix);
+        if (lockIsFree(folder, lockName, stem, held)) {
+            recover(folder, folderPath, stem, said, made);
+            (void)::unlinkat(folder, lockName.c_str(), 0);
+        }
+    }
+    for (const std::string& stem : copies) {
+        struct stat lock {};
+        const std::string lockName = stem + std::string(lockSuffix);
+        if (::fstatat(folder, lockName.c_str(), &lock, AT_SYMLINK_NOFOLLOW) != 0 &&
+            errno == ENOENT) {
+            recover(folder, folderPath, stem, said, made);
+        }
+    }
+    if (!made.empty()) {
+        // What was just recovered stays, however old its last copy.
+        pruneRescued(folder, made);
     }
 }
 
 }  // namespace
 
-bool RecoveryCopy::startRun() {
-    const StoreFolder where = rescueFolder();
-    if (where.path.empty() || !makeRescueFolder(where.path).empty()) {
+bool RecoveryCopy::startIn(const RescuePlace& place) {
+    OpenedPlace opened = openRescuePlace(place, true);
+    if (!opened.folder.valid()) {
         return false;
     }
-    folder_ = fs::Descriptor(::open(where.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder_.valid()) {
-        return false;
-    }
+    folder_ = std::move(opened.folder);
     stem_ =
         std::string(copyPrefix) + std::to_string(::getpid()) + "-" + fs::randomTag().substr(0, 8);
     int code = 0;
@@ -113,10 +159,7 @@ bool RecoveryCopy::startRun() {
     return true;
 }
 
-bool RecoveryCopy::write(std::string_view contents) {
-    if (!lock_.valid() && !startRun()) {
-        return false;
-    }
+bool RecoveryCopy::writeHere(std::string_view contents) {
     int code = 0;
     fs::NewFile copy = fs::NewFile::create(folder_.get(), 0600, code);
     if (!copy.valid() || ::fchmod(copy.get(), 0600) != 0 ||
@@ -127,6 +170,40 @@ bool RecoveryCopy::write(std::string_view contents) {
     (void)copy.close();
     exists_ = true;
     return true;
+}
+
+bool RecoveryCopy::write(std::string_view contents) {
+    if (lock_.valid() && writeHere(contents)) {
+        return true;
+    }
+    // This place cannot take the copy (a full disk), or none was taken yet:
+    // the places after it, in order. The copy here, older but a picture
+    // all the same, goes only once the new one stands elsewhere.
+    if (places_.empty()) {
+        places_ = rescuePlaces();
+    }
+    RecoveryCopy here;
+    here.folder_ = std::move(folder_);
+    here.lock_ = std::move(lock_);
+    here.stem_ = std::move(stem_);
+    here.exists_ = exists_;
+    exists_ = false;
+    const std::size_t first = here.lock_.valid() ? place_ + 1 : 0;
+    for (std::size_t i = first; i < places_.size(); ++i) {
+        if (startIn(places_[i])) {
+            if (writeHere(contents)) {
+                place_ = i;
+                here.end();
+                return true;
+            }
+            end();
+        }
+    }
+    folder_ = std::move(here.folder_);
+    lock_ = std::move(here.lock_);
+    stem_ = std::move(here.stem_);
+    exists_ = here.exists_;
+    return false;
 }
 
 void RecoveryCopy::remove() {
@@ -147,56 +224,18 @@ void RecoveryCopy::end() {
 
 std::vector<std::string> recoverLeftovers() {
     std::vector<std::string> said;
-    const StoreFolder where = rescueFolder();
-    if (where.path.empty()) {
-        return said;
-    }
-    const fs::Descriptor folder(::open(where.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid()) {
-        return said;  // no store yet: nothing was ever left
-    }
-    // A copy killed between being named and put in place leaves its
-    // temporary name.
-    fs::removeStaleTemporaries(folder.get());
-    std::vector<std::string> copies;
-    std::vector<std::string> locks;
-    {
-        const int listing = ::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
-        if (entries == nullptr) {
-            if (listing >= 0) {
-                ::close(listing);
-            }
-            return said;
+    std::vector<struct stat> seen;
+    for (const RescuePlace& place : rescuePlaces()) {
+        // Nothing is made: where there is no folder, nothing was ever left.
+        const OpenedPlace opened = openRescuePlace(place, false);
+        struct stat folder {};
+        if (!opened.folder.valid() || ::fstat(opened.folder.get(), &folder) != 0 ||
+            std::any_of(seen.begin(), seen.end(),
+                        [&](const struct stat& other) { return fs::sameFile(other, folder); })) {
+            continue;
         }
-        while (const dirent* entry = ::readdir(entries)) {
-            const std::string name = entry->d_name;
-            if (hasParts(name, copySuffix)) {
-                copies.push_back(stemOf(name, copySuffix));
-            } else if (hasParts(name, lockSuffix)) {
-                locks.push_back(stemOf(name, lockSuffix));
-            }
-        }
-        ::closedir(entries);
-    }
-    for (const std::string& stem : locks) {
-        fs::Descriptor held;
-        const std::string lockName = stem + std::string(lockSuffix);
-        if (lockIsFree(folder.get(), lockName, stem, held)) {
-            recover(folder.get(), where.path, stem, said);
-            (void)::unlinkat(folder.get(), lockName.c_str(), 0);
-        }
-    }
-    for (const std::string& stem : copies) {
-        struct stat lock {};
-        const std::string lockName = stem + std::string(lockSuffix);
-        if (::fstatat(folder.get(), lockName.c_str(), &lock, AT_SYMLINK_NOFOLLOW) != 0 &&
-            errno == ENOENT) {
-            recover(folder.get(), where.path, stem, said);
-        }
-    }
-    if (!said.empty()) {
-        pruneRescued(where.path);
+        seen.push_back(folder);
+        recoverIn(opened.folder.get(), place.path, said);
     }
     return said;
 }

@@ -9,10 +9,14 @@
 // tells a later start whether the copy's program still runs, so a reused
 // process number fools nobody. At a start, every copy whose lock nobody
 // holds becomes a rescue file, "recovered after a crash".
+//
+// The copy goes where a rescue would (the first of the rescue places that
+// takes it), and a start looks for copies in every place.
 #pragma once
 
 #include "console/files/file_system.h"
 #include "console/files/new_file.h"
+#include "console/files/rescue_places.h"
 
 #include <string>
 #include <string_view>
@@ -40,8 +44,11 @@ public:
     bool exists() const { return exists_; }
 
 private:
-    bool startRun();
+    bool startIn(const RescuePlace& place);
+    bool writeHere(std::string_view contents);
 
+    std::vector<RescuePlace> places_;  // where a copy may go, once looked up
+    std::size_t place_ = 0;            // which of them holds the lock
     file_system::Descriptor folder_;
     file_system::NewFile lock_;
     std::string stem_;  // recovery-<pid>-<tag>

@@ -5,7 +5,9 @@
 // How a picture left is kept in the name rather than in a second file or
 // an index: the file stays byte for byte what a save writes, it can be
 // copied, opened or deleted by hand without losing its story, and runs that
-// end at the same moment share nothing they would have to lock.
+// end at the same moment share nothing they would have to lock. The name
+// also says when the picture was kept, and so which files are the newest:
+// file times can say anything (a clock stepped back, files copied in).
 #include "console/files/rescue_store.h"
 
 #include "console/files/file_system.h"
@@ -14,7 +16,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 namespace console {
 
@@ -97,36 +99,27 @@ bool allDigits(std::string_view text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// How a picture left, from its rescue file's name; empty for a name that
-// does not say (the rescue files of earlier versions).
-std::string howFromName(std::string_view name) {
-    name.remove_prefix(namePrefix.size());
-    name.remove_suffix(nameSuffix.size());
-    if (name.size() <= stampLength + 1 || name[stampLength] != '-') {
-        return {};
+// A rescue file's name taken apart: picture-STAMP[-PROCESS[-NUMBER]]-HOW.txt
+// (and, from earlier versions, picture-STAMP.txt and picture-STAMP-NUMBER.txt).
+struct NameParts {
+    bool dated = false;      // it has a time stamp: a name this program made
+    std::string_view stamp;  // "YYYY-MM-DD-HHMMSS"
+    long process = -1;
+    long number = 0;
+    std::string_view how;  // the word of how it left; empty when the name has none
+};
+
+bool isStamp(std::string_view text) {
+    if (text.size() != stampLength) {
+        return false;
     }
-    name.remove_prefix(stampLength + 1);
-    // The process number, then perhaps the number of a taken name.
-    for (int part = 0; part < 2; ++part) {
-        const std::size_t dash = name.find('-');
-        if (dash == std::string_view::npos || !allDigits(name.substr(0, dash))) {
-            break;
-        }
-        name.remove_prefix(dash + 1);
-    }
-    for (const Word& word : words) {
-        if (name == word.inName) {
-            return std::string(word.listed);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 4 || i == 7 || i == 10;
+        if (dash ? text[i] != '-' : (text[i] < '0' || text[i] > '9')) {
+            return false;
         }
     }
-    if (name == errorWord) {
-        return "error";
-    }
-    if (name.starts_with(errorWord) && name.size() > errorWord.size() &&
-        name[errorWord.size()] == '-') {
-        return reportFromWord(name.substr(errorWord.size() + 1));
-    }
-    return {};
+    return true;
 }
 
 bool isRescueName(std::string_view name) {
@@ -134,73 +127,179 @@ bool isRescueName(std::string_view name) {
            name.ends_with(nameSuffix);
 }
 
-std::string homeFromPasswordDatabase(std::string& problem) {
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    int code = 0;
-    while ((code = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found)) ==
-           ERANGE) {
-        buffer.resize(buffer.size() * 2);
+NameParts partsOf(std::string_view name) {
+    NameParts parts;
+    name.remove_prefix(namePrefix.size());
+    name.remove_suffix(nameSuffix.size());
+    if (!isStamp(name.substr(0, stampLength)) ||
+        (name.size() > stampLength && name[stampLength] != '-')) {
+        return parts;
     }
-    if (found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
-        problem =
-            "neither XDG_STATE_HOME nor HOME is set, and the password database gives no "
-            "home folder for user " +
-            std::to_string(::geteuid());
-        return {};
-    }
-    return found->pw_dir;
-}
-
-std::string failed(const std::string& where, int code) {
-    return "zebo: the unsaved picture could not be kept in " + where + ": " + std::strerror(code);
-}
-
-}  // namespace
-
-StoreFolder rescueFolder() {
-    // A relative XDG_STATE_HOME is no value at all, as the XDG rules say.
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/') {
-        return {std::string(state) + "/zebo", {}};
-    }
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
-        return {std::string(home) + "/.local/state/zebo", {}};
-    }
-    StoreFolder folder;
-    const std::string passwordHome = homeFromPasswordDatabase(folder.problem);
-    if (!passwordHome.empty()) {
-        folder.path = passwordHome + "/.local/state/zebo";
-    }
-    return folder;
-}
-
-std::string makeRescueFolder(const std::string& path) {
-    // Each missing part is made private: the state folders hold the user's
-    // own data, not other users'.
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            return "cannot make " + part + ": " + std::strerror(errno);
+    parts.dated = true;
+    parts.stamp = name.substr(0, stampLength);
+    name.remove_prefix(std::min(name.size(), stampLength + 1));
+    // Up to two numbers: the process, then that of a taken name.
+    long numbers[2] = {};
+    int count = 0;
+    while (count < 2 && !name.empty()) {
+        const std::size_t dash = name.find('-');
+        const std::string_view part = name.substr(0, dash);
+        if (!allDigits(part) || part.size() > 18) {
+            break;
         }
-        if (slash == std::string::npos) {
-            return {};
+        numbers[count++] = std::strtol(std::string(part).c_str(), nullptr, 10);
+        name.remove_prefix(dash == std::string_view::npos ? name.size() : dash + 1);
+    }
+    parts.how = name;
+    if (count == 2) {
+        parts.process = numbers[0];
+        parts.number = numbers[1];
+    } else if (count == 1 && parts.how.empty()) {
+        parts.number = numbers[0];  // picture-STAMP-NUMBER.txt of an earlier version
+    } else if (count == 1) {
+        parts.process = numbers[0];
+    }
+    return parts;
+}
+
+// How a picture left, from its rescue file's name; empty for a name that
+// does not say (the rescue files of earlier versions).
+std::string howFromName(std::string_view name) {
+    const std::string_view how = partsOf(name).how;
+    for (const Word& word : words) {
+        if (how == word.inName) {
+            return std::string(word.listed);
         }
     }
+    if (how == errorWord) {
+        return "error";
+    }
+    if (how.starts_with(errorWord) && how.size() > errorWord.size() &&
+        how[errorWord.size()] == '-') {
+        return reportFromWord(how.substr(errorWord.size() + 1));
+    }
+    return {};
 }
 
-std::string rescueFileName(std::time_t when, long process, int number, Departure how,
-                           std::string_view report) {
+// Newer first: by the stamp, then by the number of a name taken in the
+// same second; names without a stamp after all others.
+bool newerName(std::string_view a, std::string_view b) {
+    const NameParts pa = partsOf(a);
+    const NameParts pb = partsOf(b);
+    return std::tuple(pa.dated, pa.stamp, pa.number, a) >
+           std::tuple(pb.dated, pb.stamp, pb.number, b);
+}
+
+std::string stampOf(std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+    return stamp;
+}
+
+// "YYYY-MM-DD HH:MM:SS" from a stamp.
+std::string shownTime(std::string_view stamp) {
+    std::string text(stamp.substr(0, 10));
+    text += ' ';
+    text += stamp.substr(11, 2);
+    text += ':';
+    text += stamp.substr(13, 2);
+    text += ':';
+    text += stamp.substr(15, 2);
+    return text;
+}
+
+std::string shownTime(const timespec& when) {
+    std::tm local{};
+    localtime_r(&when.tv_sec, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+struct Entry {
+    std::string name;
+    timespec modified{};
+};
+
+// The user's own rescue files in the folder, newest first.
+std::vector<Entry> rescueEntries(int folder) {
+    std::vector<Entry> entries;
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* names = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (names == nullptr) {
+        if (listing >= 0) {
+            ::close(listing);
+        }
+        return entries;
+    }
+    while (const dirent* entry = ::readdir(names)) {
+        const std::string name = entry->d_name;
+        struct stat info {};
+        if (isRescueName(name) &&
+            ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && isOwnFile(info)) {
+            entries.push_back({name, info.st_mtim});
+        }
+    }
+    ::closedir(names);
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return newerName(a.name, b.name); });
+    return entries;
+}
+
+std::vector<RescuedPicture> picturesOf(const std::vector<Entry>& entries,
+                                       const std::string& folderPath) {
+    std::vector<RescuedPicture> pictures;
+    for (const Entry& entry : entries) {
+        const NameParts parts = partsOf(entry.name);
+        pictures.push_back({folderPath + "/" + entry.name,
+                            parts.dated ? shownTime(parts.stamp) : shownTime(entry.modified),
+                            howFromName(entry.name)});
+    }
+    return pictures;
+}
+
+// Keeps the contents as a rescue file in one place; the path, or the
+// problem in why.
+std::optional<std::string> keepIn(int folder, const std::string& folderPath,
+                                  std::string_view contents, Departure how, std::string_view report,
+                                  std::string& why) {
+    fs::removeStaleTemporaries(folder);
+    int code = 0;
+    fs::NewFile file = fs::NewFile::create(folder, 0600, code);
+    // Private whatever the umask or the folder's default ACL would give. A
+    // sync that only ever got interrupted still leaves the picture written:
+    // better kept unsynced than not kept.
+    if (file.valid() && ::fchmod(file.get(), 0600) != 0) {
+        code = errno;
+    } else if (file.valid() && (code = fs::writeAll(file.get(), contents)) == 0) {
+        code = fs::syncFile(file.get());
+        code = code == EINTR ? 0 : code;
+    }
+    std::string name;
+    if (code == 0) {
+        code =
+            placeRescue(folder, std::time(nullptr), static_cast<long>(::getpid()), how, report,
+                        name, [&](const std::string& tried) { return file.linkAs(folder, tried); });
+    }
+    if (code != 0) {
+        why = folderPath + ": " + std::strerror(code);
+        return std::nullopt;
+    }
+    (void)file.close();
+    (void)fs::syncFile(folder);
+    pruneRescued(folder, {name});
+    return folderPath + "/" + name;
+}
+
+}  // namespace
+
+std::string rescueFileName(std::time_t when, long process, int number, Departure how,
+                           std::string_view report) {
     // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about
     // "-" + std::to_string(...) in optimised builds.
-    std::string name = std::string(namePrefix) + stamp;
+    std::string name = std::string(namePrefix) + stampOf(when);
     name += '-';
     name += std::to_string(process);
     if (number > 0) {
@@ -225,10 +324,18 @@ std::string rescueFileName(std::time_t when, long process, int number, Departure
     return name;
 }
 
-int placeRescue(std::time_t when, long process, Departure how, std::string_view report,
+int placeRescue(int folder, std::time_t when, long process, Departure how, std::string_view report,
                 std::string& name, const std::function<int(const std::string&)>& place) {
+    const std::string stamp = stampOf(when);
+    int number = 0;
+    for (const Entry& entry : rescueEntries(folder)) {
+        const NameParts parts = partsOf(entry.name);
+        if (parts.dated && parts.stamp == stamp && parts.process == process) {
+            number = std::max(number, static_cast<int>(std::min(parts.number, 99999L)) + 1);
+        }
+    }
     int code = EEXIST;
-    for (int number = 0; code == EEXIST && number < 100000; ++number) {
+    for (; code == EEXIST && number < 100000; ++number) {
         name = rescueFileName(when, process, number, how, report) + std::string(nameSuffix);
         code = place(name);
     }
@@ -236,90 +343,88 @@ int placeRescue(std::time_t when, long process, Departure how, std::string_view 
 }
 
 RescueResult storeRescue(std::string_view contents, Departure how, std::string_view report) {
-    const StoreFolder where = rescueFolder();
-    if (where.path.empty()) {
-        return {std::nullopt, "zebo: the unsaved picture could not be kept: " + where.problem};
+    std::vector<std::string> problems;
+    if (const StoreFolder store = rescueFolder(); store.path.empty()) {
+        problems.push_back(store.problem);
     }
-    if (const std::string problem = makeRescueFolder(where.path); !problem.empty()) {
-        return {std::nullopt, "zebo: the unsaved picture could not be kept: " + problem};
+    for (const RescuePlace& place : rescuePlaces()) {
+        OpenedPlace opened = openRescuePlace(place, true);
+        std::string why = opened.problem;
+        if (opened.folder.valid()) {
+            if (const std::optional<std::string> path =
+                    keepIn(opened.folder.get(), place.path, contents, how, report, why)) {
+                std::string message = "zebo: the unsaved picture was kept in " + *path;
+                if (!problems.empty()) {
+                    message += ", since the rescue store cannot be used: " + problems.front();
+                }
+                return {path, message};
+            }
+        }
+        problems.push_back(why);
     }
-    fs::Descriptor folder(::open(where.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid()) {
-        return {std::nullopt, failed(where.path, errno)};
+    std::string message = "zebo: the unsaved picture could not be kept";
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        message += (i == 0 ? ": " : "; ") + problems[i];
     }
-    fs::removeStaleTemporaries(folder.get());
-    int code = 0;
-    fs::NewFile file = fs::NewFile::create(folder.get(), 0600, code);
-    if (!file.valid()) {
-        return {std::nullopt, failed(where.path, code)};
-    }
-    // Private whatever the umask or the folder's default ACL would give. A
-    // sync that only ever got interrupted still leaves the picture written:
-    // better kept unsynced than not kept.
-    if (::fchmod(file.get(), 0600) != 0 || (code = fs::writeAll(file.get(), contents)) != 0 ||
-        ((code = fs::syncFile(file.get())) != 0 && code != EINTR)) {
-        return {std::nullopt, failed(where.path, code != 0 ? code : errno)};
-    }
-    std::string name;
-    code = placeRescue(std::time(nullptr), static_cast<long>(::getpid()), how, report, name,
-                       [&](const std::string& tried) { return file.linkAs(folder.get(), tried); });
-    if (code != 0) {
-        return {std::nullopt, failed(where.path, code)};
-    }
-    (void)file.close();
-    (void)fs::syncFile(folder.get());
-    pruneRescued(where.path);
-    const std::string path = where.path + "/" + name;
-    return {path, "zebo: the unsaved picture was kept in " + path};
+    return {std::nullopt, message};
 }
-
-namespace {
-
-// The rescue files in the folder, newest first, without how they left:
-// the pruning needs no more.
-std::vector<RescuedPicture> rescueFiles(const std::string& folder) {
-    std::vector<RescuedPicture> pictures;
-    DIR* entries = ::opendir(folder.c_str());
-    if (entries == nullptr) {
-        return pictures;
-    }
-    while (const dirent* entry = ::readdir(entries)) {
-        const std::string name = entry->d_name;
-        struct stat info {};
-        if (!isRescueName(name) ||
-            ::fstatat(::dirfd(entries), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(info.st_mode)) {
-            continue;
-        }
-        pictures.push_back({folder + "/" + name, info.st_mtim, {}});
-    }
-    ::closedir(entries);
-    std::sort(pictures.begin(), pictures.end(), [](const auto& a, const auto& b) {
-        if (a.when.tv_sec != b.when.tv_sec) {
-            return a.when.tv_sec > b.when.tv_sec;
-        }
-        if (a.when.tv_nsec != b.when.tv_nsec) {
-            return a.when.tv_nsec > b.when.tv_nsec;
-        }
-        return a.path > b.path;
-    });
-    return pictures;
-}
-
-}  // namespace
 
 std::vector<RescuedPicture> listRescued(const std::string& folder) {
-    std::vector<RescuedPicture> pictures = rescueFiles(folder);
-    for (RescuedPicture& picture : pictures) {
-        picture.how = howFromName(std::string_view(picture.path).substr(folder.size() + 1));
+    const OpenedPlace opened = openRescuePlace({folder, false}, false);
+    if (!opened.folder.valid()) {
+        return {};
+    }
+    return picturesOf(rescueEntries(opened.folder.get()), folder);
+}
+
+std::vector<RescuedPicture> listRescuedEverywhere() {
+    std::vector<std::pair<Entry, std::string>> all;
+    std::vector<struct stat> seen;
+    for (const RescuePlace& place : rescuePlaces()) {
+        const OpenedPlace opened = openRescuePlace(place, false);
+        struct stat folder {};
+        if (!opened.folder.valid() || ::fstat(opened.folder.get(), &folder) != 0 ||
+            std::any_of(seen.begin(), seen.end(),
+                        [&](const struct stat& other) { return fs::sameFile(other, folder); })) {
+            continue;  // not fit, or a place seen under another name
+        }
+        seen.push_back(folder);
+        for (Entry& entry : rescueEntries(opened.folder.get())) {
+            all.emplace_back(std::move(entry), place.path);
+        }
+    }
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+        return newerName(a.first.name, b.first.name);
+    });
+    std::vector<RescuedPicture> pictures;
+    for (const auto& [entry, folderPath] : all) {
+        std::vector<RescuedPicture> one = picturesOf({entry}, folderPath);
+        pictures.push_back(std::move(one.front()));
     }
     return pictures;
 }
 
-void pruneRescued(const std::string& folder, std::size_t keep) {
-    const std::vector<RescuedPicture> pictures = rescueFiles(folder);
-    for (std::size_t i = keep; i < pictures.size(); ++i) {
-        (void)::unlink(pictures[i].path.c_str());
+void pruneRescued(int folder, const std::vector<std::string>& spared, std::size_t keep) {
+    const std::vector<Entry> entries = rescueEntries(folder);
+    const auto isSpared = [&](const std::string& name) {
+        return std::find(spared.begin(), spared.end(), name) != spared.end();
+    };
+    std::size_t room = keep;
+    for (const Entry& entry : entries) {
+        if (isSpared(entry.name)) {
+            room = room > 0 ? room - 1 : 0;
+        }
+    }
+    for (const Entry& entry : entries) {
+        // Only names this program made can be put in order; others stay.
+        if (isSpared(entry.name) || !partsOf(entry.name).dated) {
+            continue;
+        }
+        if (room > 0) {
+            --room;
+        } else {
+            (void)::unlinkat(folder, entry.name.c_str(), 0);
+        }
     }
 }
 

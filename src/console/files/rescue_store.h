@@ -11,8 +11,11 @@
 //   picture-2025-01-31-142530-4242-quit.txt
 //   picture-2025-01-31-142530-4242-2-error-input-past-end-of-file.txt
 //
-// The store keeps the newest 200 rescue files.
+// The store keeps the newest 200 rescue files. When it cannot be used, the
+// picture goes to the next of the places in rescue_places.h.
 #pragma once
+
+#include "console/files/rescue_places.h"
 
 #include <ctime>
 #include <functional>
@@ -38,25 +41,15 @@ enum class Departure {
 
 inline constexpr std::size_t rescueFilesKept = 200;
 
-// The store's folder, or why there is none.
-struct StoreFolder {
-    std::string path;     // empty when there is no place
-    std::string problem;  // why, when path is empty
-};
-StoreFolder rescueFolder();
-
-// Creates the store's folder (and its missing parents) if needed; the
-// problem, or empty when it is there.
-std::string makeRescueFolder(const std::string& path);
-
 struct RescueResult {
     std::optional<std::string> path;  // where the picture went, if anywhere
     std::string message;              // one line for the user
 };
 
-// Keeps the contents as a new rescue file, never over another file, and
-// removes the oldest beyond the newest 200. report is the fatal report's
-// message, for Departure::fatal.
+// Keeps the contents as a new rescue file, never over another file, in the
+// first of the rescue places that takes it, and removes the oldest there
+// beyond the newest 200 (never the file just made). report is the fatal
+// report's message, for Departure::fatal.
 RescueResult storeRescue(std::string_view contents, Departure how, std::string_view report = {});
 
 // The name a rescue file gets, before its ".txt": the time (local), the
@@ -64,24 +57,34 @@ RescueResult storeRescue(std::string_view contents, Departure how, std::string_v
 std::string rescueFileName(std::time_t when, long process, int number, Departure how,
                            std::string_view report);
 
-// Names a new rescue file: place (which links or renames the file into the
-// store under the name it is given, never over another file) is tried with
-// the names rescueFileName gives, ".txt" added, numbered up from 0, while it
-// answers EEXIST. 0 when one was taken (name holds it), else the host's
-// error code.
-int placeRescue(std::time_t when, long process, Departure how, std::string_view report,
+// Names a new rescue file in the folder: place (which links or renames the
+// file into the folder under the name it is given, never over another
+// file) is tried with the names rescueFileName gives, ".txt" added, while
+// it answers EEXIST. The numbers start above those of the folder's rescue
+// files of the same second and process, whatever way they left, so that
+// the names alone tell the order in which a run kept its pictures. 0 when
+// one was taken (name holds it), else the host's error code.
+int placeRescue(int folder, std::time_t when, long process, Departure how, std::string_view report,
                 std::string& name, const std::function<int(const std::string&)>& place);
 
 struct RescuedPicture {
     std::string path;
-    timespec when{};  // when it was kept (for a recovered one: its last copy)
-    std::string how;  // "quit", "new picture", ..., the report's text
+    std::string when;  // "YYYY-MM-DD HH:MM:SS", local, when it was kept (from its name)
+    std::string how;   // "quit", "new picture", ..., the report's text
 };
 
-// The rescue files in the folder, newest first.
+// The rescue files of the folder that are the user's own, newest first: by
+// the time and number in their names, the order in which they were made,
+// never by the files' times. Nothing when the folder is not a place fit
+// for rescued pictures (see rescue_places.h).
 std::vector<RescuedPicture> listRescued(const std::string& folder);
 
-// Keeps the newest rescue files of the folder, removes the rest.
-void pruneRescued(const std::string& folder, std::size_t keep = rescueFilesKept);
+// The same for every rescue place, newest first.
+std::vector<RescuedPicture> listRescuedEverywhere();
+
+// Keeps the newest rescue files of the folder (those named in spared
+// always among them), removes the rest.
+void pruneRescued(int folder, const std::vector<std::string>& spared = {},
+                  std::size_t keep = rescueFilesKept);
 
 }  // namespace console
