@@ -1,12 +1,13 @@
 // The play host against what a host can throw at it: scripts that come
 // through a pipe while the program runs, scripts that cannot be read, a
 // script error part way through a stream, the session's signals, a disk
-// that fills up under a snapshot, no memory, and the final snapshot of a
-// run that stops at a key wait.
+// that fills up under a snapshot, no memory (also in the first moments of
+// a run), and the final snapshot of a run that stops at a key wait.
 #include "host/play/key_script.h"
 #include "host/play/play_run.h"
 #include "support/full_disk.h"
 #include "support/play_session.h"
+#include "support/private_places.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +33,12 @@ using namespace testing_support;
 namespace fs = std::filesystem;
 
 // The zebo binary started with its standard input from stdinFd (closed
-// there when -1), its output into files of dir.
+// there when -1), its output into files of dir, and the variables of
+// settings (NAME=VALUE) added to the test's environment.
 class ZeboProcess {
 public:
-    ZeboProcess(const ScratchDir& dir, std::vector<std::string> arguments, int stdinFd)
+    ZeboProcess(const ScratchDir& dir, std::vector<std::string> arguments, int stdinFd,
+                std::vector<std::string> settings = {})
         : out_(dir.file("out.txt")), err_(dir.file("err.txt")) {
 #ifdef ZEBO_BINARY
         arguments.insert(arguments.begin(), ZEBO_BINARY);
@@ -55,13 +58,22 @@ public:
             argv.push_back(argument.data());
         }
         argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        std::vector<char*> environment;
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            environment.push_back(*variable);
+        }
+        for (std::string& setting : settings) {
+            environment.push_back(setting.data());
+        }
+        environment.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environment.data()) != 0) {
             pid_ = -1;
         }
         posix_spawn_file_actions_destroy(&actions);
 #else
         (void)arguments;
         (void)stdinFd;
+        (void)settings;
 #endif
     }
     ~ZeboProcess() {
@@ -369,6 +381,74 @@ TEST(PlayHost, RunningOutOfMemoryIsAHostFailure) {
     std::ostringstream err;
     EXPECT_EQ(host::play::runEvents(events, "script", "", out, err), host::play::exitHostFailed);
     EXPECT_EQ(err.str(), "zebo: out of memory\n");
+}
+
+// Every allocation from the n-th on fails, for n from 0 until a run needs
+// no more than that: whenever memory runs out, in the first moments of a
+// run or later, the play host (and `zebo rescued`) says so and fails, and
+// never ends as if all went well. What the run wrote before, it wrote.
+TEST_F(PlayHostBinary, RunningOutOfMemoryAnywhereIsAFailureSaidOnStandardError) {
+#ifndef ZEBO_FAILING_NEW
+    GTEST_SKIP() << "the allocator that runs out is not built (sanitizers)";
+#else
+    PrivatePlaces places(dir);
+    writeFile(dir.file("quit.keys"), quitKeys());
+    writeFile(dir.file("picture.txt"), savedFile(Cells(400, 9)));
+    fs::create_directories(dir.path() / "state" / "zebo");
+    ::chmod((dir.path() / "state" / "zebo").c_str(), 0700);
+    const std::string rescued = dir.file("state/zebo/picture-2023-11-14-221320-42-quit.txt");
+    writeFile(rescued, savedFile(Cells(400, 3)));
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool scriptOnInput;
+        std::string out;  // when the run has all the memory it needs
+    };
+    const Case cases[] = {
+        {"a script file", {"--play", dir.file("quit.keys")}, false, ""},
+        {"a script on standard input", {"--play", "-"}, true, ""},
+        {"a picture to start with",
+         {"--play", dir.file("quit.keys"), dir.file("picture.txt")},
+         false,
+         ""},
+        {"the newest rescued picture", {"--play", dir.file("quit.keys"), "--recover"}, false, ""},
+        {"the list of rescued pictures",
+         {"rescued"},
+         false,
+         "2023-11-14 22:13:20  quit  " + rescued + "\n"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        if (!test.out.empty() && !places.homeIsPrivate()) {
+            continue;  // the list would hold the user's own rescued pictures too
+        }
+        int failed = 0;
+        for (int allowed = 0;; ++allowed) {
+            ASSERT_LT(allowed, 100000) << "no run had memory enough";
+            SCOPED_TRACE("allocations allowed: " + std::to_string(allowed));
+            const int input =
+                ::open(test.scriptOnInput ? dir.file("quit.keys").c_str() : "/dev/null",
+                       O_RDONLY | O_CLOEXEC);
+            ZeboProcess zebo(
+                dir, test.arguments, input,
+                {"LD_PRELOAD=" ZEBO_FAILING_NEW, "ZEBO_TEST_NEW_LIMIT=" + std::to_string(allowed)});
+            ::close(input);
+            const int status = zebo.wait();
+            if (status == 0 && zebo.err().empty()) {
+                EXPECT_EQ(zebo.out(), test.out);
+                break;
+            }
+            ++failed;
+            EXPECT_EQ(status, 1) << zebo.out() << zebo.err();
+            EXPECT_EQ(zebo.err(), "zebo: out of memory\n");
+            EXPECT_EQ(zebo.out(), test.out.substr(0, zebo.out().size()));
+            if (::testing::Test::HasFailure()) {
+                break;
+            }
+        }
+        EXPECT_GT(failed, 0) << "no run ran out of memory";
+    }
+#endif
 }
 
 }  // namespace
