@@ -96,10 +96,14 @@ std::string rescuedHelpText() {
            "Lists the pictures that ZEBO kept because they would have been lost (an\n"
            "unsaved picture at a break, a quit, a new picture or an open, or left by a run\n"
            "that was killed), newest first, one a line: when, how it left, and the file.\n"
+           "They are in the rescue store ($XDG_STATE_HOME/zebo, else ~/.local/state/zebo)\n"
+           "or, when that could not be used, in the first place that could: the store\n"
+           "under the home folder of the password database, $XDG_RUNTIME_DIR/zebo,\n"
+           "zebo-UID under $TMPDIR (else /tmp), the current folder; all are looked in.\n"
            "zebo --recover opens the newest; zebo FILE opens any of them.\n"
            "\n"
-           "Exit status: 0 when listed (none is no error); 1 when there is no place for\n"
-           "the rescued pictures; 2 for a usage error.\n";
+           "Exit status: 0 when listed (none is no error); 1 when there was no memory;\n"
+           "2 for a usage error.\n";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
