@@ -47,6 +47,50 @@ int runWindow(const host::CommandLine& line, const std::optional<console::Pictur
     }
 }
 
+// Who says that there was no memory. The editor in a window says it the
+// old way: "Out of memory" on standard output, without a location and
+// without waiting, and status 0. The play host, `zebo rescued` and the
+// picture tools are the host's own commands, whose callers go by the
+// status: for them it is a failure, said on standard error, status 1.
+//
+// Decided from the raw arguments, without allocating, since memory can
+// run out before the command line has been read: a first argument that
+// names a subcommand, or --play before any "--" (a --play that the command
+// line would take as another option's value is a usage error anyway).
+bool hostSaysOutOfMemory(int argc, char** argv) {
+    if (argc >= 2 && (std::strcmp(argv[1], "rescued") == 0 || picture_tools::isToolName(argv[1]))) {
+        return true;
+    }
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--play") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Straight to the descriptor: the streams may be what had no memory (their
+// buffers are the first thing a run allocates), and whatever they hold
+// goes out first.
+void sayOutOfMemory(bool byHost) {
+    std::cout.flush();
+    std::cerr.flush();
+    constexpr std::string_view hostText = "zebo: out of memory\n";
+    constexpr std::string_view editorText = "\r\nOut of memory\r\n";
+    const std::string_view text = byHost ? hostText : editorText;
+    const int fd = byHost ? STDERR_FILENO : STDOUT_FILENO;
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+}
+
 int run(int argc, char** argv) {
     if (argc >= 2 && picture_tools::isToolName(argv[1])) {
         // The picture tools: no host, no display. Out of memory, they fail
@@ -58,7 +102,7 @@ int run(int argc, char** argv) {
             return picture_tools::runTool(std::vector<std::string>(argv + 1, argv + argc),
                                           std::cout, std::cerr);
         } catch (const std::bad_alloc&) {
-            std::cerr << "zebo: out of memory\n" << std::flush;
+            sayOutOfMemory(true);
             return picture_tools::exitInputFailed;
         }
     }
@@ -103,57 +147,14 @@ int run(int argc, char** argv) {
     return runWindow(line, startFile);
 }
 
-// Who says that there was no memory. The editor in a window says it the
-// old way: "Out of memory" on standard output, without a location and
-// without waiting, and status 0. The play host, `zebo rescued` and the
-// picture tools are the host's own commands, whose callers go by the
-// status: for them it is a failure, said on standard error, status 1.
-//
-// Decided from the raw arguments, without allocating, since memory can
-// run out before the command line has been read: a first argument that
-// names a subcommand, or --play before any "--" (a --play that the command
-// line would take as another option's value is a usage error anyway).
-bool hostSaysOutOfMemory(int argc, char** argv) {
-    if (argc >= 2 && (std::strcmp(argv[1], "rescued") == 0 || picture_tools::isToolName(argv[1]))) {
-        return true;
-    }
-    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (std::strcmp(argv[i], "--play") == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Straight to the descriptor: the streams may be what had no memory (their
-// buffers are the first thing a run allocates), and whatever they hold
-// goes out first.
-int sayOutOfMemory(bool byHost) {
-    std::cout.flush();
-    std::cerr.flush();
-    constexpr std::string_view hostText = "zebo: out of memory\n";
-    constexpr std::string_view editorText = "\r\nOut of memory\r\n";
-    const std::string_view text = byHost ? hostText : editorText;
-    const int fd = byHost ? STDERR_FILENO : STDOUT_FILENO;
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return byHost ? host::play::exitHostFailed : 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
-        return sayOutOfMemory(hostSaysOutOfMemory(argc, argv));
+        const bool byHost = hostSaysOutOfMemory(argc, argv);
+        sayOutOfMemory(byHost);
+        return byHost ? host::play::exitHostFailed : 0;
     }
 }

@@ -385,8 +385,9 @@ TEST(PlayHost, RunningOutOfMemoryIsAHostFailure) {
 
 // Every allocation from the n-th on fails, for n from 0 until a run needs
 // no more than that: whenever memory runs out, in the first moments of a
-// run or later, the play host (and `zebo rescued`) says so and fails, and
-// never ends as if all went well. What the run wrote before, it wrote.
+// run or later, the play host (and `zebo rescued`, and a picture tool) says
+// so and fails, and never ends as if all went well. What the run wrote
+// before, it wrote.
 TEST_F(PlayHostBinary, RunningOutOfMemoryAnywhereIsAFailureSaidOnStandardError) {
 #ifndef ZEBO_FAILING_NEW
     GTEST_SKIP() << "the allocator that runs out is not built (sanitizers)";
@@ -416,10 +417,15 @@ TEST_F(PlayHostBinary, RunningOutOfMemoryAnywhereIsAFailureSaidOnStandardError) 
          {"rescued"},
          false,
          "2023-11-14 22:13:20  quit  " + rescued + "\n"},
+        // And the picture tools, whose first allocations are the streams'.
+        {"a picture tool",
+         {"check", dir.file("picture.txt")},
+         false,
+         dir.file("picture.txt") + ": ok\n"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        if (!test.out.empty() && !places.homeIsPrivate()) {
+        if (test.arguments[0] == "rescued" && !places.homeIsPrivate()) {
             continue;  // the list would hold the user's own rescued pictures too
         }
         int failed = 0;
