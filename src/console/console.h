@@ -35,7 +35,9 @@ public:
           keyboard(host),
           channel(run),
           lineInput(screen, keyboard, run, host),
-          host_(host) {}
+          host_(host) {
+        channel.setDiagnostics([&host](std::string_view line) { host.writeDiagnostic(line); });
+    }
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 

@@ -969,6 +969,177 @@ TEST_F(FileChannel, ABreakEndsAWaitForALock) {
     EXPECT_FALSE(channel.isOpen());
 }
 
+// --- Images ----------------------------------------------------------------
+
+// Image formats of the test's own: a name ending in ".img" is an image;
+// bytes that start "IMG" are one, holding the 400 colours that follow (one
+// byte each), "IMG?" is one that holds no picture, anything else is not
+// one. Written, an image is "IMG", the cells, then what it kept of the
+// old file's start.
+class TestImages final : public console::ImageFormats {
+public:
+    bool namesImage(std::string_view path) const override { return path.ends_with(".img"); }
+    console::ImageReading read(std::string_view path, std::span<const std::uint8_t> bytes,
+                               host::InterruptSource& interrupts) const override {
+        ++reads;
+        readPath = std::string(path);
+        console::ImageReading reading;
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (whileDecoding) {
+            whileDecoding();
+        }
+        if (interrupts.takeInterrupt() != host::Interrupt::none) {
+            return reading;  // stopped: what it says does not matter
+        }
+        if (text.starts_with("IMG?")) {
+            reading.outcome = console::ImageReading::Outcome::refused;
+            reading.refusal = "the image is 16 x 16";
+        } else if (text.starts_with("IMG") && text.size() == 403) {
+            reading.outcome = console::ImageReading::Outcome::picture;
+            std::copy(bytes.begin() + 3, bytes.end(), reading.colours.begin());
+            reading.approximation = "approximated 2 of 400 pixels";
+        }
+        return reading;
+    }
+    std::optional<std::string> write(std::string_view, const console::ImageColours& colours,
+                                     std::string_view oldStart) const override {
+        return "IMG" + std::string(colours.begin(), colours.end()) + "|" + std::string(oldStart);
+    }
+
+    std::function<void()> whileDecoding;
+    mutable int reads = 0;
+    mutable std::string readPath;
+};
+
+std::string imageOf(const std::vector<int>& cells) {
+    std::string bytes = "IMG";
+    for (int cell : cells) {
+        bytes += static_cast<char>(cell);
+    }
+    return bytes;
+}
+
+class ImageChannel : public FileChannel {
+protected:
+    void SetUp() override {
+        FileChannel::SetUp();
+        channel.useImageFormats(&images);
+        channel.setDiagnostics([this](std::string_view line) { said.emplace_back(line); });
+    }
+    TestImages images;
+    std::vector<std::string> said;
+};
+
+TEST_F(ImageChannel, AnImageOpensAsItsCellsAndSaysWhatWasApproximated) {
+    std::vector<int> cells(400);
+    for (int k = 0; k < 400; ++k) {
+        cells[k] = (k * 7 + 3) % 256;
+    }
+    writeFile(path("pic.img"), imageOf(cells));
+    channel.openFile(path("pic.img"), FileMode::reading);
+    EXPECT_EQ(said, std::vector<std::string>{"zebo: " + path("pic.img") +
+                                             ": approximated 2 of 400 pixels"});
+    for (int k = 0; k < 400; ++k) {
+        ASSERT_EQ(channel.readNumber(), static_cast<float>(cells[k])) << "cell " << k;
+    }
+    expectFatal([&] { channel.readNumber(); }, "Input past end of file");
+    channel.closeFile();
+    EXPECT_EQ(images.readPath, path("pic.img"));
+}
+
+TEST_F(ImageChannel, AnImageThatHoldsNoPictureEndsTheOpenAtItsFirstItemAndSaysWhy) {
+    writeFile(path("small.img"), "IMG?");
+    channel.openFile(path("small.img"), FileMode::reading);
+    EXPECT_EQ(said,
+              std::vector<std::string>{"zebo: " + path("small.img") + ": the image is 16 x 16"});
+    expectFatal([&] { channel.readNumber(); }, "Input past end of file");
+}
+
+// Picture text under an image's name, and any file whose name is no
+// image's, read item by item as always; the formats are asked only of
+// images' names.
+TEST_F(ImageChannel, WhatIsNoImageReadsAsPictureText) {
+    const std::string text = " 15 , 0 \r\n 7 \x1a 8";
+    for (const char* name : {"text.img", "text.txt"}) {
+        SCOPED_TRACE(name);
+        images.reads = 0;
+        writeFile(path(name), text);
+        channel.openFile(path(name), FileMode::reading);
+        EXPECT_EQ(channel.readNumber(), 15.0f);
+        EXPECT_EQ(channel.readNumber(), 0.0f);
+        EXPECT_EQ(channel.readNumber(), 7.0f);
+        expectFatal([&] { channel.readNumber(); }, "Input past end of file");
+        channel.closeFile();
+        EXPECT_EQ(images.reads, std::string_view(name).ends_with(".img") ? 1 : 0);
+    }
+    EXPECT_TRUE(said.empty());
+}
+
+// The decoder looks for a break itself and stops on one; the channel then
+// ends the run with that break, which the decoder took from the host.
+TEST_F(ImageChannel, ABreakThatStopsTheDecoderEndsTheRun) {
+    images.whileDecoding = [&] { host.breakAfterChecks = host.checks; };
+    writeFile(path("pic.img"), imageOf(std::vector<int>(400, 1)));
+    std::optional<console::RunEnd> end =
+        endOf([&] { channel.openFile(path("pic.img"), FileMode::reading); });
+    ASSERT_TRUE(end.has_value()) << "the decoder's break was lost";
+    EXPECT_EQ(end->reason, console::EndReason::breakRequest);
+    channel.closeAtEnd();
+    EXPECT_FALSE(channel.isOpen());
+}
+
+// A save to an image's name: the numbers written are the cells (the commas
+// have no place in it), each as painting shows it; the new file gets what
+// the old one started with, for its style; and it goes whole, by the same
+// safe replace, or not at all.
+TEST_F(ImageChannel, ASaveToAnImagesNameWritesTheCellsAsAnImage) {
+    writeFile(path("pic.img"), "old image");
+    channel.openFile(path("pic.img"), FileMode::writing);
+    for (int k = 0; k < 400; ++k) {
+        channel.writeNumber(k == 0 ? 2.5f : static_cast<float>(k % 248), k % 20 == 19);
+        if (k % 20 != 19) {
+            channel.writeText(",");
+        }
+    }
+    EXPECT_EQ(readFile(path("pic.img")), "old image") << "nothing before closeFile";
+    channel.closeFile();
+    std::vector<int> cells(400);
+    for (int k = 0; k < 400; ++k) {
+        cells[k] = k % 248;
+    }
+    cells[0] = 2;  // 2.5 shows as 2, halves to even
+    EXPECT_EQ(readFile(path("pic.img")), imageOf(cells) + "|old image");
+    EXPECT_EQ(entries(), std::vector<std::string>{"pic.img"});
+
+    // Broken off, it leaves the old file; and a new name gets no old start.
+    channel.openFile(path("pic.img"), FileMode::writing);
+    channel.writeNumber(9.0f, false);
+    channel.closeAtEnd();
+    EXPECT_EQ(readFile(path("pic.img")), imageOf(cells) + "|old image");
+    channel.openFile(path("new.img"), FileMode::writing);
+    channel.closeFile();
+    EXPECT_EQ(readFile(path("new.img")), imageOf(std::vector<int>(400, 0)) + "|");
+}
+
+TEST_F(ImageChannel, ASaveInPlaceToAnImagesNameWaitsForTheFilesLock) {
+    writeFile(path("pic.img"), "old image");
+    ASSERT_EQ(::link(path("pic.img").c_str(), path("other.img").c_str()), 0);
+    HeldLock lock(path("pic.img"), LOCK_SH);
+    host.whileWaiting = [&] {
+        if (host.waits == 1) {
+            writeFile(path("pic.img"), "changed meanwhile");
+            lock.release();
+        }
+    };
+    channel.openFile(path("pic.img"), FileMode::writing);
+    channel.closeFile();
+    host.whileWaiting = nullptr;
+    EXPECT_GE(host.waits, 1);
+    // The old start was read once the lock was the save's.
+    EXPECT_EQ(readFile(path("other.img")),
+              imageOf(std::vector<int>(400, 0)) + "|changed meanwhile");
+}
+
 // --- Pipes and devices -------------------------------------------------------
 
 TEST_F(FileChannel, EndlessFileIsEndedByBreak) {

@@ -57,6 +57,7 @@ constexpr const char* leftOut[] = {
     "FileChannel.ASaveInPlaceWaitsWhileTheFileIsHeld",
     "FileChannel.AnOpenWaitsUntilASaveInPlaceIsDone",
     "FileChannel.ABreakEndsAWaitForALock",
+    "ImageChannel.ASaveInPlaceToAnImagesNameWaitsForTheFilesLock",
 };
 
 }  // namespace

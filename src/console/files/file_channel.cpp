@@ -31,6 +31,7 @@
 // ever nor a sync interrupted for ever can hold the program.
 #include "console/files/file_channel.h"
 
+#include "console/files/channel_images.h"
 #include "console/files/file_attributes.h"
 #include "console/files/file_names.h"
 #include "console/files/file_system.h"
@@ -127,7 +128,17 @@ struct FileChannel::Impl final : BlockSource {
     ItemScanner scanner;
     ItemText item;
 
+    ChannelImages images;
+    // Reading a file with an image's name: its bytes, read to be decoded,
+    // and as much of them as the item reader has had when it is text.
+    std::string spooled;
+    std::size_t spooledServed = 0;
+    bool spooledWhole = false;  // spooled is all the file holds
+
     std::span<const std::uint8_t> readBlock() override;
+    std::span<const std::uint8_t> readFromFile();
+    void readAsImage(const std::string& path);
+    void writeImage();
     // Waits, in slices that a break can end, until the lock is the file's.
     void lock(int file, fs::FileLock kind);
     // Between two tries of a sync that a signal interrupted.
@@ -151,6 +162,20 @@ struct FileChannel::Impl final : BlockSource {
 };
 
 std::span<const std::uint8_t> FileChannel::Impl::readBlock() {
+    if (spooledServed < spooled.size()) {
+        const std::size_t taken = std::min(buffer.size(), spooled.size() - spooledServed);
+        std::memcpy(buffer.data(), spooled.data() + spooledServed, taken);
+        spooledServed += taken;
+        run.checkInterrupt();
+        return {buffer.data(), taken};
+    }
+    if (spooledWhole) {
+        return {};
+    }
+    return readFromFile();
+}
+
+std::span<const std::uint8_t> FileChannel::Impl::readFromFile() {
     for (;;) {
         ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
         int code = errno;
@@ -206,6 +231,32 @@ void FileChannel::Impl::openForReading(const std::string& path) {
     }
     fd = std::move(opened);
     way = Way::reading;
+    if (images.namesImage(path)) {
+        readAsImage(path);
+    }
+}
+
+void FileChannel::Impl::readAsImage(const std::string& path) {
+    // Only the whole file tells an image from picture text. It is read as
+    // the item reader reads, so that a file that never ends can be broken
+    // off; one too large for an image goes on as text from where this
+    // stopped.
+    while (spooled.size() <= largestImageBytes) {
+        const std::span<const std::uint8_t> block = readFromFile();
+        if (block.empty()) {
+            spooledWhole = true;
+            break;
+        }
+        spooled.append(reinterpret_cast<const char*>(block.data()), block.size());
+    }
+    if (!spooledWhole) {
+        return;
+    }
+    images.decode(run, path,
+                  {reinterpret_cast<const std::uint8_t*>(spooled.data()), spooled.size()});
+    if (images.givesCells()) {
+        spooled.clear();
+    }
 }
 
 void FileChannel::Impl::openStreaming(const fs::SaveTarget& target) {
@@ -225,6 +276,14 @@ void FileChannel::Impl::openForWriting(const std::string& path) {
     fs::SaveTarget target = fs::findSaveTarget(path);
     if (target.error != 0) {
         run.fatalError(target.error);
+    }
+    if (images.namesImage(path)) {
+        // Unreadable, the old file is replaced as if it were no image.
+        images.startWriting(
+            path, target.exists && S_ISREG(target.info.st_mode)
+                      ? fs::Descriptor(::openat(target.folder.get(), target.name.c_str(),
+                                                O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC))
+                      : fs::Descriptor());
     }
     if (target.exists && !S_ISREG(target.info.st_mode)) {
         openStreaming(target);
@@ -307,7 +366,24 @@ void FileChannel::Impl::abandon() noexcept {
     held.clear();
     count = 0;
     scanner.reset();
+    spooled.clear();
+    spooledServed = 0;
+    spooledWhole = false;
+    images.reset();
     way = Way::closed;
+}
+
+void FileChannel::Impl::writeImage() {
+    if (way == Way::wholeInPlace) {
+        // The old file's style is read under the lock that the write holds.
+        lock(existing.get(), fs::FileLock::exclusive);
+    }
+    std::optional<std::string> bytes = images.imageBytes(run);
+    if (!bytes) {
+        failWrite(error::outOfMemory);
+    }
+    images.reset();
+    append(*bytes);
 }
 
 void FileChannel::Impl::failWrite(int number) {
@@ -479,20 +555,38 @@ void FileChannel::setBareLineFeedEndsLine(bool ends) {
     impl_->scanner.setBareLineFeedEndsLine(ends);
 }
 
+void FileChannel::useImageFormats(const ImageFormats* formats) {
+    impl_->images.use(formats);
+}
+
+void FileChannel::setDiagnostics(std::function<void(std::string_view)> say) {
+    impl_->images.setDiagnostics(std::move(say));
+}
+
 void FileChannel::writeText(std::string_view text) {
     if (impl_->way == Way::closed || impl_->way == Way::reading) {
         run_.fatalError(error::badFileNameOrNumber);
+    }
+    if (impl_->images.takesNumbers()) {
+        return;  // an image holds the numbers alone; the commas have no place in it
     }
     impl_->append(text);
 }
 
 void FileChannel::writeNumber(float value, bool lineEnd) {
+    if (impl_->images.takesNumbers()) {
+        impl_->images.take(value);
+        return;
+    }
     writeText(fileItem(value, lineEnd).view());
 }
 
 float FileChannel::readNumber() {
     if (impl_->way != Way::reading) {
         run_.fatalError(error::badFileNameOrNumber);
+    }
+    if (impl_->images.givesCells()) {
+        return impl_->images.nextCell(run_);
     }
     if (!impl_->scanner.scanItem(*impl_, impl_->item)) {
         run_.fatalError(error::inputPastEndOfFile);
@@ -509,6 +603,9 @@ float FileChannel::readNumber() {
 }
 
 void FileChannel::closeFile() {
+    if (impl_->images.takesNumbers()) {
+        impl_->writeImage();
+    }
     switch (impl_->way) {
     case Way::closed:
         return;

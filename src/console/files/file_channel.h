@@ -5,13 +5,16 @@
 // target's place only when closeFile has written everything, or, where the
 // target cannot be replaced, is held whole and written over it at closeFile
 // in one go. A target that is not a regular file (a device) is written as
-// the data comes.
+// the data comes. An image (by the name's extension, when the program has
+// image formats) is read whole and written whole, the same safe way.
 #pragma once
 
+#include "console/files/image_formats.h"
 #include "console/numbers/number_text.h"
 #include "console/run/run_control.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +51,17 @@ public:
     // return before it ends a line when reading; off at the start, and the
     // editor never turns it on.
     void setBareLineFeedEndsLine(bool ends);
+    // The image formats, from whoever puts the program together; none at
+    // the start, and then every name opens and saves as a picture file. A
+    // name that ends in one of their extensions opens as the picture the
+    // image holds (or as picture text, when that is what it holds), and
+    // saves as that image: readNumber gives its 400 cells, and the numbers
+    // written become the cells of the image that closeFile writes.
+    void useImageFormats(const ImageFormats* formats);
+    // Where a line for the user goes that an open has to say beside its
+    // reports: why an image holds no picture, what colours were
+    // approximated.
+    void setDiagnostics(std::function<void(std::string_view)> say);
     void writeText(std::string_view text);
     void writeNumber(float value, bool lineEnd);
     float readNumber();

@@ -58,12 +58,19 @@ public:
 
     CallSite site() const { return site_; }
 
+    // Where the requests come from, for work that looks for them itself
+    // and stops on one (decoding an image); the request it took is then
+    // acted on with interrupted().
+    host::InterruptSource& interrupts() const { return host_; }
+
     [[noreturn]] void fatalError(int number) const;
     [[noreturn]] void breakRequest() const;
     [[noreturn]] void endProgram() const;
+    // Ends the run as the request asks (none and stopRequest: the host
+    // stopped it).
+    [[noreturn]] void interrupted(host::Interrupt request) const;
 
 private:
-    [[noreturn]] void interrupted(host::Interrupt request) const;
 
     host::InterruptSource& host_;
     CallSite site_;
