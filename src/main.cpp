@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "editor/editor.h"
 #include "host/command_line.h"
+#include "host/editor_images.h"
 #include "host/play/play_run.h"
 #include "host/pointer/editor_watch.h"
 #include "host/rescued_pictures.h"
@@ -31,7 +32,9 @@ int runWindow(const host::CommandLine& line, const std::optional<console::Pictur
         host::settingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), std::cerr);
     settings.overrideWith(line.window);
     host::window::WindowHost host(host::window::windowOptions(settings));
+    const std::unique_ptr<console::ImageFormats> images = host::editorImageFormats();
     console::Console console(host);
+    console.channel.useImageFormats(images.get());
     editor::Editor editor(console);
     // The window reads the editor to turn the pointer into keys.
     host::pointer::EditorWatch watch(editor, console);

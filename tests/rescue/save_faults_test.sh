@@ -7,7 +7,8 @@
 # what they were. Tried in a plain folder, in a folder where nothing new may
 # be made (as user nobody), on another user's file in a sticky folder (as
 # nobody), over a file with a second name, on a file with an ACL, through a
-# symbolic link that points nowhere yet, and over a file mounted in place
+# symbolic link that points nowhere yet, over an image file (a save to an
+# image's name), and over a file mounted in place
 # where the machine lets the test mount one. A sync interrupted by a signal
 # is asked again, not a failed save; one interrupted every time is given up
 # (a failed save, the picture rescued), and a SIGTERM or SIGHUP that came
@@ -75,6 +76,27 @@ picture 15 0 >"$work/new.txt"     # Space at (1, 1) in colour 15: 1621 bytes
 [[ $(stat -c %s "$work/old.txt") == 2420 && $(stat -c %s "$work/new.txt") == 1621 ]] ||
     { echo "FAIL: the expected pictures are not the sizes the format gives"; exit 1; }
 
+# The image case: an old 40 x 40 grey PNG (made by PIL, not by ZEBO), which
+# a save to its name replaces with the picture as an indexed PNG enlarged
+# two times, as the old one was. The new image is what a whole save writes,
+# checked by PIL to hold that picture: cell (1, 1) colour 15, the rest 0.
+/usr/bin/python3 -c 'import sys; from PIL import Image; Image.new("L", (40, 40), 128).save(sys.argv[1])' \
+    "$work/old.png" || { echo "FAIL: PIL cannot make the old image"; exit 1; }
+mkdir "$work/first"
+cp "$work/old.png" "$work/first/p.png"
+printf '%s\n' "Space Esc Down Down Space \"$work/first/p.png\" Enter Esc Down Space" >"$work/first.keys"
+"$zebo" --play "$work/first.keys" >/dev/null 2>&1
+cp "$work/first/p.png" "$work/new.png" 2>/dev/null
+/usr/bin/python3 - "$work/new.png" <<'CHECK' || { echo "FAIL: a save to a .png name does not write the picture"; exit 1; }
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1])
+cells = [15 if x < 2 and y < 2 else 0 for y in range(40) for x in range(40)]
+assert im.format == "PNG" and im.mode == "P" and im.size == (40, 40), (im.format, im.mode, im.size)
+assert list(im.getdata()) == cells
+assert im.getpalette()[15 * 3:15 * 3 + 3] == [255, 255, 255]
+CHECK
+
 # What a file was: owner, group, permission bits, ACL.
 attributes() {
     stat -c '%u %g %a' "$1"
@@ -92,9 +114,19 @@ setup() {  # setup KIND
     file=$folder/p.txt
     user=
     second=
-    cp "$work/old.txt" "$file"
+    old=$work/old.txt
+    new=$work/new.txt
+    cp "$old" "$file"
     case $kind in
     plain) ;;
+    image)
+        rm "$file"
+        typed=$folder/p.png
+        file=$typed
+        old=$work/old.png
+        new=$work/new.png
+        cp "$old" "$file"
+        ;;
     unwritable)
         chown nobody "$folder" "$file"
         chmod 555 "$folder"
@@ -138,7 +170,7 @@ reset_target() {
         rm -f "$file"
     else
         # In place, so the owner, the links and the mount stay.
-        cat "$work/old.txt" >"$file"
+        cat "$old" >"$file"
     fi
 }
 
@@ -178,12 +210,12 @@ check() {
     KILL:renameat* | KILL:unlinkat | TERM:linkat | TERM:renameat*) named=1 ;;
     esac
     if [[ $kind != danglinglink ]]; then
-        if cmp -s "$file" "$work/new.txt"; then
+        if cmp -s "$file" "$new"; then
             content=new
-        elif cmp -s "$file" "$work/old.txt"; then
+        elif cmp -s "$file" "$old"; then
             content=old
         elif ((before_cut)) &&
-            cmp -s "$file" <(cat "$work/new.txt"; tail -c +1622 "$work/old.txt"); then
+            cmp -s "$file" <(cat "$new"; tail -c +$(($(stat -c %s "$new") + 1)) "$old"); then
             # Between the whole write and the cut of a longer old file: the
             # new picture stands whole before the old tail, and opens as the
             # new one (reading stops after the 400th item).
@@ -194,7 +226,7 @@ check() {
         fi
     fi
     if [[ $kind == danglinglink ]]; then
-        if [[ -e $file ]] && ! cmp -s "$file" "$work/new.txt"; then
+        if [[ -e $file ]] && ! cmp -s "$file" "$new"; then
             fail "$kind, $what: the link's target is not the new picture"
         fi
         local made
@@ -233,7 +265,7 @@ run_case() {  # run_case KIND
     reset_target
     run_zebo
     check "the whole save" none none
-    cmp -s "$file" "$work/new.txt" || fail "$kind: the save did not write the new picture"
+    cmp -s "$file" "$new" || fail "$kind: the save did not write the new picture"
 
     local count=0 call nth signal
     while read -r call nth; do
@@ -249,7 +281,7 @@ run_case() {  # run_case KIND
     # A signal that interrupts the sync is answered by syncing again.
     reset_target
     run_zebo -e trace=fsync -e inject=fsync:error=EINTR:when=1
-    cmp -s "$file" "$work/new.txt" || fail "$kind: an interrupted sync failed the save"
+    cmp -s "$file" "$new" || fail "$kind: an interrupted sync failed the save"
     grep -q 'error' "$work/err" && fail "$kind: an interrupted sync was reported: $(cat "$work/err")"
     # A sync that a signal interrupts every time is given up after a few
     # tries: the save fails with the channel's report, the picture is
@@ -277,12 +309,12 @@ run_case() {  # run_case KIND
             fail "$kind, syncs always interrupted ($signal): no picture was rescued: $(cat "$work/err")"
         if ((in_place)); then
             # Written over the old content before the sync failed.
-            cmp -s "$file" "$work/new.txt" || cmp -s "$file" "$work/old.txt" ||
+            cmp -s "$file" "$new" || cmp -s "$file" "$old" ||
                 fail "$kind, syncs always interrupted ($signal): the target is neither picture"
         elif [[ $kind == danglinglink ]]; then
             [[ ! -e $file ]] || fail "$kind, syncs always interrupted ($signal): the link's target was made"
         else
-            cmp -s "$file" "$work/old.txt" ||
+            cmp -s "$file" "$old" ||
                 fail "$kind, syncs always interrupted ($signal): the old file was not kept"
         fi
         [[ $(ls -A "$folder") == "$entries" ]] ||
@@ -298,12 +330,12 @@ run_case() {  # run_case KIND
     [[ -n $first_close ]] || fail "$kind: the save closes nothing"
     reset_target
     run_zebo -e trace=close -e inject="close:error=EINTR:when=$first_close+"
-    cmp -s "$file" "$work/new.txt" || fail "$kind: an interrupted close failed the save"
+    cmp -s "$file" "$new" || fail "$kind: an interrupted close failed the save"
     grep -q 'error' "$work/err" && fail "$kind: an interrupted close was reported: $(cat "$work/err")"
     echo "$kind: $count points"
 }
 
-for kind in plain unwritable sticky hardlink acl danglinglink; do
+for kind in plain unwritable sticky hardlink acl danglinglink image; do
     run_case "$kind"
 done
 

@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/files/file_system.h"
 #include "editor/editor.h"
+#include "host/editor_images.h"
 #include "host/play/key_script.h"
 #include "host/play/play_host.h"
 #include "host/play/script_input.h"
@@ -38,7 +39,9 @@ int play(ScriptEvents& events, const KeyScriptReader* reader, const std::string&
         if (!snapPath.empty()) {
             host.snapWhenTheScriptRunsOut(snapPath);
         }
+        const std::unique_ptr<console::ImageFormats> images = editorImageFormats();
         console::Console console(host);
+        console.channel.useImageFormats(images.get());
         editor::Editor editor(console);
         pointer::EditorWatch watch(editor, console);
         host.watchEditor(watch.source());
