@@ -59,8 +59,9 @@ for i in "${!steps[@]}"; do
     script+="$token snap:step$i.raw "
 done
 echo "$script" >steps.keys
-"$zebo" --play steps.keys --snap start-unused.raw
-(($? == 3)) || fail "the play host did not run the steps"
+"$zebo" --play steps.keys --snap start-unused.raw 2>play.err
+status=$?
+((status == 3)) || fail "the play host did not run the steps (status $status): $(cat play.err)"
 : >empty.keys
 "$zebo" --play empty.keys --snap start.raw
 for ((i = 1; i < ${#steps[@]}; i++)); do
