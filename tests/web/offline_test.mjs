@@ -44,6 +44,15 @@ test('the page starts again without its web server', async () => {
   const server = await servePage(copy);
   const page = await openPage(browser, server.url);
   assert.equal(await workerReady(page), 'activated');
+  // Every file the page is made of is in the cache (its worker aside),
+  // whatever the page uses of them on this visit.
+  const cached = await page.evaluate(async () => {
+    const names = (await caches.keys()).filter((name) => name.startsWith('zebo-'));
+    const cache = await caches.open(names[0]);
+    return (await cache.keys()).map((request) => new URL(request.url).pathname.slice(1));
+  });
+  const files = fs.readdirSync(copy).filter((name) => name !== 'sw.js');
+  assert.deepEqual(cached.filter((name) => name !== '').sort(), files.sort());
   await server.stop();
   await page.reload();
   await waitForFirstFrame(page);

@@ -1,0 +1,190 @@
+// The keys on the page's side (a --pre-js of the module, see
+// module_bridge.js): key events translated by the compiled key table into
+// the queue of key words the program takes from, the break request,
+// characters typed by their code with Alt and the keypad, and the queue of
+// pointer events that the program turns into the keys they stand for.
+function makeZeboKeys(hub, wake, bell) {
+  'use strict';
+
+  // zebo_translate_key's actions, as KeyAction in browser_keys.h.
+  const Action = {
+    none: 0,
+    swallow: 1,
+    word: 2,
+    breakRequest: 3,
+    screenshot: 4,
+    toggleFullscreen: 5,
+    bell: 6,
+    altDigit: 7,
+  };
+
+  let signals = 0;    // HEAPU32 index of WebHost::Signals: keys queued, break pending
+  let keys = [];      // key words (character | scan << 8) the program has not taken
+  let keysTaken = 0;  // how many of those it has taken
+  // Pointer events the program has not taken, each with how many key words
+  // had been queued before it, so that the program takes both in order.
+  let pointer = [];
+  let keysQueuedInAll = 0;
+  let keysTakenInAll = 0;
+  let altCode = null;  // a character code typed with Alt and the keypad
+
+  function attach(address) {
+    signals = address >> 2;
+  }
+
+  function inputWaiting() {
+    return keys.length > keysTaken || pointer.length > 0 || (signals && HEAPU32[signals + 1] !== 0);
+  }
+
+  function keysQueued() {
+    if (signals) HEAPU32[signals] = 1;
+    wake();
+  }
+
+  function pushKey(word) {
+    keys.push(word);
+    keysQueuedInAll++;
+    keysQueued();
+  }
+
+  function requestBreak() {
+    if (signals) HEAPU32[signals + 1] = 1;
+    wake();
+  }
+
+  function takeKeys(words, capacity) {
+    // Not past a pointer event: the program takes that first.
+    const beforePointer = pointer.length ? pointer[0].before - keysTakenInAll : Infinity;
+    const count = Math.min(capacity, keys.length - keysTaken, beforePointer);
+    for (let i = 0; i < count; i++) {
+      HEAPU16[(words >> 1) + i] = keys[keysTaken + i];
+    }
+    keysTaken += count;
+    keysTakenInAll += count;
+    if (keysTaken === keys.length) {
+      keys = [];
+      keysTaken = 0;
+      HEAPU32[signals] = 0;
+    }
+    return count;
+  }
+
+  function translate(code, key, flags) {
+    const top = stackSave();
+    try {
+      return _zebo_translate_key(allocateUTF8OnStack(code), allocateUTF8OnStack(key), flags) >>> 0;
+    } finally {
+      stackRestore(top);
+    }
+  }
+
+  // A keydown on the screen; true when the program takes the key (then the
+  // browser must not act on it).
+  function keyDown(event) {
+    const flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+        (event.getModifierState('AltGraph') ? 8 : 0) |
+        (event.getModifierState('NumLock') ? 16 : 0) | (event.repeat ? 32 : 0);
+    // A character that arrives decomposed (e and a combining accent) has
+    // a code page 437 code only once composed.
+    const key = event.key.length > 1 ? event.key.normalize('NFC') : event.key;
+    const outcome = translate(event.code, key, flags);
+    switch ((outcome >>> 16) & 0xff) {
+      case Action.none:
+        return false;
+      case Action.word:
+        pushKey(outcome & 0xffff);
+        break;
+      case Action.breakRequest:
+        requestBreak();
+        break;
+      case Action.screenshot:
+        hub.tell('screenshot');
+        break;
+      case Action.toggleFullscreen:
+        hub.tell('toggleFullscreen');
+        break;
+      case Action.bell:
+        bell();
+        break;
+      case Action.altDigit:
+        altCode = ((altCode || 0) * 10 + (outcome >>> 24)) % 256;
+        break;
+    }
+    return true;
+  }
+
+  // Alt going up ends a character typed by its code; code 0 gives nothing.
+  function keyUp(event) {
+    if (event.key === 'Alt' && altCode !== null) {
+      if (altCode !== 0) pushKey(altCode);
+      altCode = null;
+    }
+  }
+
+  function focusLost() {
+    altCode = null;
+  }
+
+  // --- The pointer. The page hands in what a button, a finger or a tool
+  // did at a pixel of the 320 x 200 screen (its own coordinates mapped back
+  // first; -1, -1 for off the screen), and the program turns it into the
+  // keys it stands for at its next key wait (host/pointer/pointer_translator.h).
+  // A stroke is pointerDown and then pointerMove for every sample; the wheel
+  // is notches away from the user, negative towards.
+
+  const PointerAction = {paint: 0, erase: 1, pick: 2};
+
+  function pushPointer(kind, a, b, c) {
+    pointer.push({before: keysQueuedInAll, event: [kind, a, b | 0, c | 0]});
+    if (signals) HEAPU32[signals + 2] = 1;
+    wake();
+  }
+
+  function pointerDown(action, x, y) {
+    pushPointer(0, action, x, y);
+  }
+
+  function pointerMove(x, y) {
+    pushPointer(1, 0, x, y);
+  }
+
+  function wheel(notches) {
+    if (notches) pushPointer(2, 0, notches, 0);
+  }
+
+  // The events whose earlier key words the program has all taken.
+  function takePointer(events, capacity) {
+    let count = 0;
+    while (count < capacity && count < pointer.length && pointer[count].before <= keysTakenInAll) {
+      for (let i = 0; i < 4; i++) HEAP32[(events >> 2) + 4 * count + i] = pointer[count].event[i];
+      count++;
+    }
+    pointer = pointer.slice(count);
+    if (pointer.length === 0) HEAPU32[signals + 2] = 0;
+    return count;
+  }
+
+  // For measuring (bench/web_figures.mjs): key words straight into the
+  // queue, as many as a benchmark likes, without key events in between.
+  function queueKeyWords(words) {
+    for (const word of words) keys.push(word);
+    keysQueuedInAll += words.length;
+    keysQueued();
+  }
+
+  return {
+    attach,
+    inputWaiting,
+    takeKeys,
+    keyDown,
+    keyUp,
+    focusLost,
+    requestBreak,
+    queueKeyWords,
+    PointerAction,
+    pointerDown,
+    pointerMove,
+    wheel,
+    takePointer,
+  };
+}

@@ -1,0 +1,110 @@
+// The files panel over the program's folder and its rescued pictures:
+// Download and Delete for each file, Upload (and files dropped on the
+// page) into the folder, and a rescued picture moved to the folder to be
+// opened by its name.
+import {canvas, display} from './screen.js';
+import {session} from './session.js';
+import {say} from './status.js';
+
+const fileList = document.getElementById('file-list');
+const noFiles = document.getElementById('no-files');
+const rescuedFiles = document.getElementById('rescued-files');
+const rescuedList = document.getElementById('rescued-list');
+const upload = document.getElementById('upload');
+
+function sizeText(bytes) {
+  return bytes < 10000 ? `${bytes} bytes` : `${Math.round(bytes / 1024)} KB`;
+}
+
+// A Download link to the bytes as they are at the click.
+function downloadLink(name, read) {
+  const link = document.createElement('a');
+  link.textContent = 'Download';
+  link.href = '#';
+  link.download = name;
+  link.addEventListener('click', () => {
+    const url = URL.createObjectURL(new Blob([read(name)]));
+    link.href = url;
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  });
+  return link;
+}
+
+function button(text, action) {
+  const made = document.createElement('button');
+  made.type = 'button';
+  made.textContent = text;
+  made.addEventListener('click', action);
+  return made;
+}
+
+function fileRow(file, ...actions) {
+  const item = document.createElement('li');
+  const name = document.createElement('span');
+  name.className = 'name';
+  name.textContent = file.name;
+  const size = document.createElement('span');
+  size.className = 'size';
+  size.textContent = sizeText(file.size);
+  item.append(name, size, ...actions);
+  return item;
+}
+
+export function showFiles() {
+  const files = session.bridge.listFiles();
+  noFiles.hidden = files.length > 0;
+  fileList.replaceChildren(...files.map(
+      (file) =>
+          fileRow(file, downloadLink(file.name, session.bridge.readFile), button('Delete', () => {
+                    if (confirm(`Delete ${file.name} from this browser's storage?`)) {
+                      session.bridge.deleteFile(file.name).then(() => say(`Deleted ${file.name}`));
+                    }
+                  }))));
+  const rescued = session.bridge.listRescued();
+  rescuedFiles.hidden = rescued.length === 0;
+  rescuedList.replaceChildren(...rescued.map(
+      (file) => fileRow(
+          file, button('Move to files', () => {
+            try {
+              session.bridge.moveRescued(file.name).then(
+                  () => say(`${file.name} is in the files: open it by that name`));
+            } catch (error) {
+              say(`Cannot move ${file.name}: ${error.message}`);
+            }
+            canvas.focus();
+          }), downloadLink(file.name, session.bridge.readRescued), button('Delete', () => {
+            if (confirm(`Delete the rescued picture ${file.name}?`)) {
+              session.bridge.deleteRescued(file.name).then(() => say(`Deleted ${file.name}`));
+            }
+          }))));
+}
+
+async function uploadFiles(files) {
+  for (const file of files) {
+    const exists = session.bridge.listFiles().some((f) => f.name === file.name);
+    if (exists && !confirm(`Replace ${file.name}?`)) continue;
+    try {
+      await session.bridge.writeFile(file.name, new Uint8Array(await file.arrayBuffer()));
+      say(`Uploaded ${file.name}: open it by that name`);
+    } catch (error) {
+      say(`Cannot upload ${file.name}: ${error.message}`);
+    }
+  }
+}
+
+upload.addEventListener('change', () => {
+  uploadFiles(Array.from(upload.files)).then(() => {
+    upload.value = '';
+    canvas.focus();
+  });
+});
+document.addEventListener('dragover', (event) => {
+  event.preventDefault();
+  display.classList.add('dropping');
+});
+document.addEventListener('dragleave', () => display.classList.remove('dropping'));
+document.addEventListener('drop', (event) => {
+  event.preventDefault();
+  display.classList.remove('dropping');
+  if (session.bridge) uploadFiles(Array.from(event.dataTransfer.files)).then(() => canvas.focus());
+});

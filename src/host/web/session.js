@@ -1,0 +1,6 @@
+// The running program as the page's parts reach it: the module's side of
+// the page (module_bridge.js), there once the program has started. Until
+// then the page's handlers have nobody to tell.
+export const session = {
+  bridge: null
+};
