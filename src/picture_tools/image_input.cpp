@@ -5,6 +5,7 @@
 
 #include "picture_tools/declared_size.h"
 #include "picture_tools/gif_decoder.h"
+#include "picture_tools/image_data_check.h"
 #include "picture_tools/pixel_values.h"
 #include "picture_tools/png_decoder.h"
 #include "picture_tools/sdl_image_decoder.h"
@@ -125,10 +126,13 @@ std::unique_ptr<RasterSource> imageDecoder(std::span<const std::uint8_t> bytes, 
     const DeclaredSize size = declaredSize(kind, bytes);
     const std::string_view name = imageKindName(kind);
     if (!fitsHeld(size.width, size.height)) {
-        throw ToolError("the image is " + sizeText(size.width, size.height) + "; a " +
-                        std::string(name) + " image is decoded whole, and may have at most " +
+        const bool vowel = name.starts_with("I");  // "an ILBM"
+        throw ToolError("the image is " + sizeText(size.width, size.height) +
+                        (vowel ? "; an " : "; a ") + std::string(name) +
+                        " image is decoded whole, and may have at most " +
                         std::to_string(largestHeldPixels) + " pixels");
     }
+    checkImageData(kind, bytes);
     if (kind == InputKind::gif) {
         return gifDecoder(bytes, interrupts);
     }

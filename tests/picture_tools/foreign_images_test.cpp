@@ -99,12 +99,14 @@ d = sys.argv[1]
 im.save(d + '/vga.bmp')
 im.save(d + '/vga.pcx')
 im.save(d + '/vga.tga')
+im.save(d + '/vga-runs.tga', compression='tga_rle')
 im.save(d + '/vga.gif', optimize=False)
 im.save(d + '/key.gif', optimize=False, transparency=7)
 im.save(d + '/vga.png', optimize=False)
 )";
     ASSERT_TRUE(runPython(code, {dir.path().string()}));
-    for (const char* name : {"vga.bmp", "vga.pcx", "vga.tga", "vga.gif", "key.gif", "vga.png"}) {
+    for (const char* name :
+         {"vga.bmp", "vga.pcx", "vga.tga", "vga-runs.tga", "vga.gif", "key.gif", "vga.png"}) {
         SCOPED_TRACE(name);
         const PilImage pil = readWithPil(dir.file(name));
         ASSERT_TRUE(pil.indexed);
@@ -132,13 +134,14 @@ rgb = Image.new('RGB', (20, 20))
 rgb.putdata([colour(k) for k in range(400)])
 for ext in ('bmp', 'pcx', 'tga', 'png'):
     rgb.save(d + '/rgb.' + ext)
+rgb.save(d + '/rgb-runs.tga', compression='tga_rle')
 rgba = Image.new('RGBA', (20, 20))
 rgba.putdata([colour(k) + ((0, 127, 128, 255)[k % 4],) for k in range(400)])
 rgba.save(d + '/rgba.tga')
 rgba.save(d + '/rgba.png')
 )";
     ASSERT_TRUE(runPython(code, {dir.path().string()}));
-    std::vector<std::string> names = {"rgb.bmp", "rgb.pcx", "rgb.tga", "rgba.tga"};
+    std::vector<std::string> names = {"rgb.bmp", "rgb.pcx", "rgb.tga", "rgb-runs.tga", "rgba.tga"};
     if (const std::string magick = imageMagick(); !magick.empty()) {
         // ImageMagick's own writers, from PIL's PNG; its GIF is a palette
         // of its own choosing, read by colour.
@@ -148,7 +151,13 @@ rgba.save(d + '/rgba.png')
             ASSERT_TRUE(runProgram({magick, dir.file("rgb.png"), format + dir.file(name)})) << name;
         }
         ASSERT_TRUE(runProgram({magick, dir.file("rgba.png"), "TGA:" + dir.file("ima.tga")}));
-        names.insert(names.end(), {"im.bmp", "im.pcx", "im.tga", "im.gif", "ima.tga"});
+        // Run-length coded: ImageMagick's RLE8 BMP of 256 colours, and TGA.
+        ASSERT_TRUE(runProgram(
+            {magick, dir.file("im.gif"), "-compress", "RLE", "BMP3:" + dir.file("im-runs.bmp")}));
+        ASSERT_TRUE(runProgram(
+            {magick, dir.file("rgb.png"), "-compress", "RLE", "TGA:" + dir.file("im-runs.tga")}));
+        names.insert(names.end(), {"im.bmp", "im.pcx", "im.tga", "im.gif", "ima.tga", "im-runs.bmp",
+                                   "im-runs.tga"});
     } else {
         ADD_FAILURE() << "ImageMagick is not installed (tools/bootstrap.sh --test)";
     }
