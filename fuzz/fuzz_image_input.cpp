@@ -52,6 +52,12 @@ const Start starts[] = {
 
 }  // namespace
 
+// A decoder asked for an impossible amount of memory gets none, as it would
+// without the sanitizer, and says so; that is no fault to stop at.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) {
         return 0;

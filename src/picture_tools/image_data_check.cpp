@@ -118,6 +118,17 @@ void checkPcx(Bytes b) {
     if (b.size() < 128) {
         return;
     }
+    // Each row of each plane holds the row's pixels, padded at most to a
+    // few bytes more: a count far from it is no PCX picture.
+    const long width = static_cast<long>(little16(b, 8)) - static_cast<long>(little16(b, 4)) + 1;
+    const long bits = b[3];
+    const long rowBytes = (width * bits + 7) / 8;
+    const long lineBytes = static_cast<long>(little16(b, 66));
+    if (b[65] < 1 || b[65] > 4 || lineBytes < rowBytes || lineBytes > rowBytes + 64) {
+        bad("its header's planes (" + std::to_string(b[65]) + ") and bytes a line (" +
+            std::to_string(lineBytes) + ") do not fit a row of " + std::to_string(width) +
+            " pixels");
+    }
     const bool paletteAtEnd = b[1] == 5 && b[3] == 8 && b[65] == 1;
     constexpr std::size_t paletteBytes = 769;
     if (paletteAtEnd && (b.size() < 128 + paletteBytes || b[b.size() - paletteBytes] != 12)) {
