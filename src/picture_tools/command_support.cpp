@@ -84,7 +84,11 @@ SizeRule sizeRule(const ParsedOptions& options) {
         }
         rule = {SizeWay::crop, *x, *y};
     } else if (options.has("--resize")) {
-        rule.way = options.value("--resize") == "smooth" ? SizeWay::smooth : SizeWay::nearest;
+        const std::string way = options.value("--resize");
+        if (!way.empty() && way != "nearest" && way != "smooth") {
+            throw UsageError{"--resize takes nearest or smooth, or nothing, not " + way};
+        }
+        rule.way = way == "smooth" ? SizeWay::smooth : SizeWay::nearest;
     }
     return rule;
 }

@@ -162,7 +162,8 @@ TEST(Usage, MistakesOnTheCommandLineDoNothingAndSayWhy) {
         {{"convert", "--to", "png", "-o", dir.file("d"), "-"},
          "- (standard input) has no name for its output; convert it alone: zebo convert --to "
          "FORMAT - OUTPUT"},
-        {{"convert", "--scale", "2", p, dir.file("out.c")}, "--scale goes with PNG, GIF, BMP and PCX output"},
+        {{"convert", "--scale", "2", p, dir.file("out.c")},
+         "--scale goes with PNG, GIF, BMP and PCX output"},
         {{"convert", "--name", "x", p, out}, "--name goes with C and assembly output"},
         {{"convert", "--name", "2x", p, dir.file("out.c")},
          "--name takes a C identifier (letters, digits and _, not a digit first, no keyword), "
@@ -183,6 +184,32 @@ TEST(Usage, MistakesOnTheCommandLineDoNothingAndSayWhy) {
         {{"sheet", p}, "-o SHEET.png names the sheet"},
         {{"sheet", "--columns", "0", "-o", out, p}, "--columns takes a whole number from 1, not 0"},
         {{"slice", out, out}, "give one SHEET.png"},
+        {{"convert", "--resize=bogus", p, out},
+         "--resize takes nearest or smooth, or nothing, not bogus"},
+        {{"convert", "--fit", "stretch", p, out}, "--fit takes pad, not stretch"},
+        {{"convert", "--crop", "3", p, out},
+         "--crop takes X,Y, the window's top left pixel (whole numbers from 0), not 3"},
+        {{"convert", "--crop", "-1,2", p, out},
+         "--crop takes X,Y, the window's top left pixel (whole numbers from 0), not -1,2"},
+        {{"convert", "--fit", "pad", "--resize", p, out}, "give one of --fit, --crop and --resize"},
+        {{"convert", "--key", "12345", p, out},
+         "--key takes a colour as RRGGBB (six hexadecimal digits), not 12345"},
+        {{"convert", "--key", "#gg0000", p, out},
+         "--key takes a colour as RRGGBB (six hexadecimal digits), not #gg0000"},
+        {{"convert", "--dither", "--exact", p, out},
+         "--exact refuses what --dither would approximate; give one of them"},
+        {{"slice", "--tile", "16", out},
+         "--tile takes W,H, a tile's width and height in pixels, not 16"},
+        {{"slice", "--tile", "0,16", out},
+         "--tile takes W,H, a tile's width and height in pixels, not 0,16"},
+        {{"slice", "--tile", "16,16", out},
+         "a tile of 16 x 16 is no picture of 20 x 20 (nor an enlarged one): give --fit pad, --crop "
+         "X,Y or --resize"},
+        {{"slice", "--scale", "2", "--tile", "40,40", out},
+         "give one of --scale, --tile and --data"},
+        {{"slice", "--resize", out},
+         "--fit, --crop and --resize go with --tile W,H or --data JSON"},
+        {{"slice", "--data", "-", out}, "--data takes a file name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
