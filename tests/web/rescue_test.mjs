@@ -2,7 +2,8 @@
 // picture is unsaved (and only then); a tab closed anyway leaves its
 // recovery copy, which the next visit offers as a rescued picture with a
 // line saying so, also when only the copy kept in localStorage at the close
-// survived; and a second tab waits until the first is gone, since two
+// survived, and with the picture as it stood at the close, not as the last
+// copy had it; and a second tab waits until the first is gone, since two
 // programs would write over each other's folder.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -21,6 +22,8 @@ const store = '/state/zebo';
 
 let picture;
 let opened;
+let painted;
+let allButTheLast;
 
 const web = useBrowser('zebo-web-rescue-', {
   prepare: (work) => {
@@ -29,6 +32,9 @@ const web = useBrowser('zebo-web-rescue-', {
     play([...painting, 'Esc', 'Down', 'Down', 'Space', '"x.txt"', 'Enter'], work);
     picture = fs.readFileSync(path.join(work, 'x.txt'));
     opened = play(['Esc', 'Down', 'Space', '"x.txt"', 'Enter', 'snap:opened'], work).screens.opened;
+    painted = play([...painting, 'snap:painted'], work).screens.painted;
+    play([...painting.slice(0, -1), 'Esc', 'Down', 'Down', 'Space', '"less.txt"', 'Enter'], work);
+    allButTheLast = fs.readFileSync(path.join(work, 'less.txt'));
   },
 });
 
@@ -157,6 +163,37 @@ test('the copy kept at the close comes back when the browser had not stored it y
   try {
     await expectTheRescueOffered(next);
     assert.equal(await next.evaluate(() => localStorage.getItem('zebo.recovery')), null);
+  } finally {
+    await next.close();
+  }
+});
+
+test('a tab hidden or closed right after a paint keeps the picture as it stands', async () => {
+  const page = await openPage(web.browser, web.server.url);
+  // All but the last cell, and their recovery copy written; then the last
+  // cell, within the second in which no other copy is written. The tab
+  // goes out of sight as soon as the screen shows it.
+  await drive(page, painting.slice(0, -1), () => {});
+  await waitFor(async () => {
+    const files = await storedFiles(page, store);
+    return Object.keys(files).some(
+        (name) => /^recovery-.*\.txt$/.test(name) && files[name].equals(allButTheLast));
+  }, 'the recovery copy of all but the last cell in IndexedDB');
+  await drive(page, painting.slice(-1), () => {});
+  await waitForScreen(page, rgbaOf(painted), 'the last cell painted');
+  const kept = await page.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});
+    document.dispatchEvent(new Event('visibilitychange'));
+    return localStorage.getItem('zebo.recovery');
+  });
+  assert.deepEqual(Buffer.from(JSON.parse(kept).text, 'latin1'), picture);
+
+  // Closed then, the next visit offers that picture.
+  assert.equal(await closeTab(page), true, 'the question before leaving');
+  const next = await openPage(web.browser, web.server.url);
+  try {
+    await expectTheRescueOffered(next);
+    assert.deepEqual(next.errors, []);
   } finally {
     await next.close();
   }

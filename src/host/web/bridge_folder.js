@@ -12,8 +12,8 @@ function makeZeboFolder(hub) {
   const stateHome = '/state';
   const store = stateHome + '/zebo';
 
+  const storage = makeZeboStorage(hub, [folder, store]);
   let folderChanged = false;
-  let writing = Promise.resolve();  // IndexedDB writes, one after another
   let endlessDevices = 32;  // device numbers for endlessFile(), clear of the file system's own
 
   function inFolder(path) {
@@ -63,22 +63,17 @@ function makeZeboFolder(hub) {
     };
   }
 
-  // Writes the folder and the store back to IndexedDB; resolves true when
-  // the browser took it.
   function persist() {
-    writing = writing.then(() => new Promise((resolve) => {
-                             FS.syncfs(false, (error) => {
-                               if (error) hub.tell('storageFailed', String(error));
-                               resolve(!error);
-                             });
-                           }));
-    return writing;
+    return storage.persist();
   }
 
   // A change the page made to the folder or the store: written back, then
-  // shown in the files panel.
+  // shown in the files panel; resolves true when the browser kept it.
   function persistChange() {
-    return persist().then(() => hub.tell('folderChanged'));
+    return persist().then((kept) => {
+      hub.tell('folderChanged');
+      return kept;
+    });
   }
 
   function syncFolder(wakeUp) {
@@ -155,12 +150,20 @@ function makeZeboFolder(hub) {
     return persistChange();
   }
 
-  // This run's recovery copy (the picture while it is unsaved, at most a
-  // second old), as it stands: for the page to keep while the tab closes.
+  // The unsaved picture as it stands, under the name of this run's
+  // recovery copy (which may be up to a second behind it), for the page to
+  // keep while the tab closes; the copy itself between runs. Null when
+  // there is neither.
   function recoveryCopy() {
     const copies = filesIn(store, (name) => /^recovery-.*\.txt$/.test(name));
-    if (copies.length === 0) return null;
     copies.sort((a, b) => b.modified - a.modified);
+    const now = hub.pictureNow();
+    if (now !== null) {
+      // A run whose copy could not be written yet still has a name for one.
+      const name = copies.length > 0 ? copies[0].name : 'recovery-0-closed.txt';
+      return {name, modified: Date.now(), text: now};
+    }
+    if (copies.length === 0) return null;
     const copy = copies[0];
     const bytes = FS.readFile(store + '/' + copy.name);
     return {
@@ -206,8 +209,11 @@ function makeZeboFolder(hub) {
     ENV['XDG_STATE_HOME'] = stateHome;
     FS.chdir(folder);
     addRunDependency('zebo-folder');
+    storage.endEveryWrite();
     FS.syncfs(true, (error) => {
-      if (error) hub.tell('storageFailed', String(error));
+      if (error) hub.tell('storageFailed', String(error), null);
+      // What only localStorage kept goes to IndexedDB at the first key wait.
+      if (storage.restoreUnstored()) folderChanged = true;
       watchFolder();
       hub.tell('folderLoaded');
       removeRunDependency('zebo-folder');

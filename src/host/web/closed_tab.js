@@ -12,10 +12,12 @@ window.addEventListener('beforeunload', (event) => {
   }
 });
 
-// Leaving anyway: the recovery copy goes to localStorage, which takes it
-// at once (IndexedDB may not finish while a tab closes). The next visit
-// puts it back in the store, and the program's start turns it into a
-// rescued picture as it does the copy of any run that did not end.
+// Leaving anyway, or out of sight (a hidden tab may be closed without
+// another word): the picture as it stands, not the recovery copy, which
+// may be up to a second behind it, goes to localStorage, which takes it at
+// once (IndexedDB may not finish while a tab closes). The next visit puts
+// it back in the store as the recovery copy, and the program's start turns
+// it into a rescued picture as it does the copy of any run that did not end.
 const keptCopy = 'zebo.recovery';
 function keepRecoveryCopy() {
   if (!session.bridge || !picture.unsaved) return;

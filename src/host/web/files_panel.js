@@ -84,8 +84,10 @@ async function uploadFiles(files) {
     const exists = session.bridge.listFiles().some((f) => f.name === file.name);
     if (exists && !confirm(`Replace ${file.name}?`)) continue;
     try {
-      await session.bridge.writeFile(file.name, new Uint8Array(await file.arrayBuffer()));
-      say(`Uploaded ${file.name}: open it by that name`);
+      const kept =
+          await session.bridge.writeFile(file.name, new Uint8Array(await file.arrayBuffer()));
+      // One the browser did not keep says so instead (storageFailed).
+      if (kept) say(`Uploaded ${file.name}: open it by that name`);
     } catch (error) {
       say(`Cannot upload ${file.name}: ${error.message}`);
     }

@@ -2,8 +2,8 @@
 // on to the page's side of the module (module_bridge.js). The waits suspend
 // the program with Asyncify until the page wakes it.
 mergeInto(LibraryManager.library, {
-  zebo_page_attach: function(signals) {
-    zeboBridge.attach(signals);
+  zebo_page_attach: function(signals, host) {
+    zeboBridge.attach(signals, host);
   },
   zebo_page_open_display: function() {
     zeboBridge.openDisplay();

@@ -2,10 +2,10 @@
 // --pre-js files before this one): the waits in which the program gives
 // the browser its turn (bridge_waits.js), the queues of key words and
 // pointer events the program takes from and the break request
-// (bridge_keys.js), the canvas
-// the frames go to (bridge_screen.js), and the user's folder in the
-// browser's storage (bridge_folder.js). Built in as --pre-js files, so that
-// they see the module's memory and file system.
+// (bridge_keys.js), the canvas the frames go to (bridge_screen.js), and the
+// user's folder in the browser's storage (bridge_folder.js, written back by
+// bridge_storage.js). Built in as --pre-js files, so that they see the
+// module's memory and file system.
 //
 // The program runs on this thread. The page never calls into it while it
 // waits: event handlers only queue key words and set the flags in the
@@ -26,6 +26,8 @@ function makeZeboBridge() {
       if (typeof hub.page[name] === 'function') hub.page[name](...args);
     },
     inputWaiting: () => false,
+    host: 0,  // the web host, for zebo_picture_text
+    pictureNow,
   };
   const waits = makeZeboWaits(hub);
   const screen = makeZeboScreen(hub);
@@ -39,6 +41,21 @@ function makeZeboBridge() {
     files.mountFolder();
   }
 
+  // The picture as it stands (zebo_picture_text), or null between runs. A
+  // call into the program that only reads, as the key translation is.
+  function pictureNow() {
+    if (!hub.host) return null;
+    const capacity = 16384;
+    const text = _malloc(capacity);
+    try {
+      const length = _zebo_picture_text(hub.host, text, capacity);
+      return length > 0 ? String.fromCharCode.apply(null, HEAPU8.subarray(text, text + length)) :
+                          null;
+    } finally {
+      _free(text);
+    }
+  }
+
   // --- Between runs, and what the program says.
 
   function runEnded(wakeUp) {
@@ -47,7 +64,10 @@ function makeZeboBridge() {
 
   return {
     // For the module.
-    attach: keys.attach,
+    attach: (signals, host) => {
+      keys.attach(signals);
+      hub.host = host;
+    },
     openDisplay: screen.openDisplay,
     draw: screen.draw,
     closeDisplay: screen.closeDisplay,

@@ -15,7 +15,7 @@ import {showFiles} from './files_panel.js';
 import {diagnostic, runEnded, runStarted} from './run_end.js';
 import {canvas, screenshot, toggleFullscreen} from './screen.js';
 import {session} from './session.js';
-import {picture, say, sayPicture} from './status.js';
+import {picture, say, sayKeptAgain, sayNotKept, sayPicture} from './status.js';
 import {offerToBenchmarks, trace, tracing} from './trace.js';
 
 // --- The module.
@@ -26,9 +26,16 @@ const page = {
     showFiles();
   },
   folderChanged: showFiles,
-  storageFailed(message) {
-    say(`The browser did not keep the files: ${message}`);
+  // kept: the paths that localStorage holds instead, or null.
+  storageFailed(message, kept) {
+    const inFolder = `${session.bridge.folder}/`;
+    sayNotKept(
+        message,
+        kept &&
+            kept.filter((path) => path.startsWith(inFolder))
+                .map((path) => path.slice(inFolder.length)));
   },
+  storageKept: sayKeptAgain,
   displayOpened: runStarted,
   drawn() {
     const now = performance.now();

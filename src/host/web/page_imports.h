@@ -7,8 +7,9 @@
 
 extern "C" {
 
-// Where the page writes what its event handlers saw (WebHost::Signals).
-void zebo_page_attach(volatile std::uint32_t* signals);
+// Where the page writes what its event handlers saw (WebHost::Signals),
+// and the host that zebo_picture_text reads the picture through.
+void zebo_page_attach(volatile std::uint32_t* signals, const void* host);
 void zebo_page_open_display();
 // A frame of 320 x 200 RGBA pixels for the canvas.
 void zebo_page_draw(const std::uint32_t* rgba);

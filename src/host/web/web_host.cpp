@@ -41,7 +41,7 @@ static_assert(offsetof(WebHost::Signals, keysQueued) == 0 &&
               offsetof(WebHost::Signals, pointerQueued) == 8);
 
 WebHost::WebHost() : rgba_(width * height), lastTurn_ms_(emscripten_get_now()) {
-    zebo_page_attach(&signals_.keysQueued);
+    zebo_page_attach(&signals_.keysQueued, this);
 }
 
 bool WebHost::openDisplay(FrameView frame, std::string&) {

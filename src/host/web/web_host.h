@@ -47,6 +47,8 @@ public:
     // Where the pointer reads the editor's state, to type the keys it
     // stands for (none between runs: pointer events then type nothing).
     void watchEditor(pointer::EditorViewSource view) { view_ = std::move(view); }
+    // The same for the page's copy of the picture when its tab closes.
+    const pointer::EditorViewSource& editorView() const { return view_; }
 
     // Between two runs: the page shows that the run has ended and offers to
     // run again; returns when the user asks for it.

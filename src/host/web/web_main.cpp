@@ -1,6 +1,7 @@
 // The page's program: the editor on the web host, run after run, and the
-// one thing the page's key handler asks of the module, the translation of
-// a key event, which touches nothing of a run.
+// two things the page asks of the module outside the program's own calls:
+// the translation of a key event, which touches nothing of a run, and the
+// picture as it stands, which only reads the editor.
 #include "console/console.h"
 #include "editor/editor.h"
 #include "host/pointer/editor_watch.h"
@@ -10,7 +11,9 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -50,6 +53,32 @@ extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zebo_translate_key(const char* cod
     const host::web::KeyOutcome outcome = host::web::translateKeyDown(event);
     return std::uint32_t{outcome.word.character} | std::uint32_t{outcome.word.scan} << 8 |
            static_cast<std::uint32_t>(outcome.action) << 16 | (outcome.digit & 0xFF) << 24;
+}
+
+// The picture as it stands, in the text a save writes (that of the
+// recovery copy, which may be up to a second behind), for the page to keep
+// when its tab closes: the host is the one the page was told of. Gives the
+// text's length, or 0 between runs and when it does not fit.
+extern "C" EMSCRIPTEN_KEEPALIVE int zebo_picture_text(const host::web::WebHost* host, char* out,
+                                                      int capacity) {
+    if (host == nullptr || !host->editorView()) {
+        return 0;
+    }
+    const host::pointer::CellValues cells = host->editorView()().cells;
+    std::string text;
+    for (int r = 1; r <= 20; ++r) {
+        for (int c = 1; c <= 20; ++c) {
+            text += console::fileItem(cells[r][c], c == 20).view();
+            if (c < 20) {
+                text += ',';
+            }
+        }
+    }
+    if (text.size() > static_cast<std::size_t>(capacity)) {
+        return 0;
+    }
+    std::memcpy(out, text.data(), text.size());
+    return static_cast<int>(text.size());
 }
 
 int main() {
