@@ -39,6 +39,14 @@ async function rowOf(name) {
   throw new Error(`no row for ${name} in the files panel`);
 }
 
+// A row's button with that text.
+async function buttonOf(row, text) {
+  for (const button of await row.$$('button')) {
+    if ((await button.evaluate((element) => element.textContent)) === text) return button;
+  }
+  throw new Error(`no ${text} button in the row`);
+}
+
 async function uploaded(name) {
   await waitFor(async () => (await listed()).includes(name), `${name} in the files panel`);
   await waitFor(async () => (await storedFile(web.page, name)) !== null, `${name} in IndexedDB`);
@@ -81,7 +89,7 @@ test('Download gives the stored bytes', async () => {
 
 test('Delete takes the file out of the folder and the browser storage', async () => {
   web.page.once('dialog', (dialog) => dialog.accept());
-  await (await (await rowOf('dropped.txt')).$('button')).click();
+  await (await buttonOf(await rowOf('dropped.txt'), 'Delete')).click();
   await waitFor(
       async () => !(await listed()).includes('dropped.txt'), 'dropped.txt gone from the panel');
   await waitFor(

@@ -33,7 +33,8 @@ function makeZeboKeys(hub, wake, bell) {
   }
 
   function inputWaiting() {
-    return keys.length > keysTaken || pointer.length > 0 || (signals && HEAPU32[signals + 1] !== 0);
+    return keys.length > keysTaken || pointer.length > 0 ||
+        (signals && (HEAPU32[signals + 1] !== 0 || HEAPU32[signals + 3] !== 0));
   }
 
   function keysQueued() {
@@ -49,6 +50,13 @@ function makeZeboKeys(hub, wake, bell) {
 
   function requestBreak() {
     if (signals) HEAPU32[signals + 1] = 1;
+    wake();
+  }
+
+  // The run is to end as a closed window ends it (the picture kept first),
+  // for the files panel's Open.
+  function requestEnd() {
+    if (signals) HEAPU32[signals + 3] = 1;
     wake();
   }
 
@@ -180,6 +188,7 @@ function makeZeboKeys(hub, wake, bell) {
     keyUp,
     focusLost,
     requestBreak,
+    requestEnd,
     queueKeyWords,
     PointerAction,
     pointerDown,

@@ -1,7 +1,7 @@
 // The files panel over the program's folder and its rescued pictures:
-// Download and Delete for each file, Upload (and files dropped on the
-// page) into the folder, and a rescued picture moved to the folder to be
-// opened by its name.
+// Open (a run that starts with the file opened), Download and Delete for
+// each file, Upload (and files dropped on the page) into the folder, and a
+// rescued picture moved to the folder to be opened by its name.
 import {canvas, display} from './screen.js';
 import {session} from './session.js';
 import {say} from './status.js';
@@ -55,7 +55,10 @@ export function showFiles() {
   noFiles.hidden = files.length > 0;
   fileList.replaceChildren(...files.map(
       (file) =>
-          fileRow(file, downloadLink(file.name, session.bridge.readFile), button('Delete', () => {
+          fileRow(file, button('Open', () => {
+                    session.bridge.openFile(file.name);
+                    canvas.focus();
+                  }), downloadLink(file.name, session.bridge.readFile), button('Delete', () => {
                     if (confirm(`Delete ${file.name} from this browser's storage?`)) {
                       session.bridge.deleteFile(file.name).then(() => say(`Deleted ${file.name}`));
                     }
@@ -79,6 +82,16 @@ export function showFiles() {
           }))));
 }
 
+// Any name is kept, but the file-name prompt takes only some (no commas,
+// no "+", only characters of code page 437, one line long at most): the
+// line says how to open the others.
+function uploadedLine(name) {
+  const shown = name.length > 60 ? `${name.slice(0, 57)}...` : name;
+  if (session.bridge.promptTakes(name)) return `Uploaded ${shown}: open it by that name`;
+  return `Uploaded ${shown}. The file-name prompt cannot take that name: ` +
+      'open it with its Open button, or rename it.';
+}
+
 async function uploadFiles(files) {
   for (const file of files) {
     const exists = session.bridge.listFiles().some((f) => f.name === file.name);
@@ -87,7 +100,7 @@ async function uploadFiles(files) {
       const kept =
           await session.bridge.writeFile(file.name, new Uint8Array(await file.arrayBuffer()));
       // One the browser did not keep says so instead (storageFailed).
-      if (kept) say(`Uploaded ${file.name}: open it by that name`);
+      if (kept) say(uploadedLine(file.name));
     } catch (error) {
       say(`Cannot upload ${file.name}: ${error.message}`);
     }

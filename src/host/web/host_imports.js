@@ -36,6 +36,9 @@ mergeInto(LibraryManager.library, {
   zebo_page_await_run_again: function() {
     return Asyncify.handleSleep((wakeUp) => zeboBridge.runEnded(wakeUp));
   },
+  zebo_page_take_start_file: function(path, capacity) {
+    return zeboBridge.takeStartFile(path, capacity);
+  },
   zebo_page_console: function(text, length) {
     zeboBridge.consoleText(UTF8ToString(text, length));
   },

@@ -58,8 +58,46 @@ function makeZeboBridge() {
 
   // --- Between runs, and what the program says.
 
+  let runAgain = null;   // resumes the program waiting between two runs
+  let startFile = null;  // what the next run opens at its start (Open)
+
   function runEnded(wakeUp) {
-    hub.tell('runEnded', () => queueMicrotask(wakeUp));
+    runAgain = () => {
+      runAgain = null;
+      queueMicrotask(wakeUp);
+    };
+    hub.tell('runEnded', () => {
+      if (runAgain) runAgain();
+    });
+  }
+
+  // The files panel's Open: a run that opens the file at its start, as
+  // `zebo FILE` does. A run still going ends first, as a closed window
+  // ends it, keeping its picture.
+  function openFile(name) {
+    startFile = name;
+    if (runAgain) {
+      runAgain();
+    } else {
+      keys.requestEnd();
+    }
+  }
+
+  function takeStartFile(path, capacity) {
+    const name = startFile;
+    startFile = null;
+    if (name === null || lengthBytesUTF8(name) >= capacity) return -1;
+    return stringToUTF8(name, path, capacity);
+  }
+
+  // Would the file-name prompt take the name? (zebo_prompt_takes)
+  function promptTakes(name) {
+    const text = allocateUTF8(name);
+    try {
+      return _zebo_prompt_takes(text) !== 0;
+    } finally {
+      _free(text);
+    }
   }
 
   return {
@@ -77,6 +115,7 @@ function makeZeboBridge() {
     giveTurn: waits.giveTurn,
     syncFolder: files.syncFolder,
     runEnded,
+    takeStartFile,
     consoleText: (text) => hub.tell('consoleText', text),
     diagnostic: (text) => hub.tell('diagnostic', text),
     bell: screen.bell,
@@ -87,6 +126,8 @@ function makeZeboBridge() {
     keyUp: keys.keyUp,
     focusLost: keys.focusLost,
     requestBreak: keys.requestBreak,
+    openFile,
+    promptTakes,
     listFiles: files.listFiles,
     readFile: files.readFile,
     writeFile: files.writeFile,

@@ -34,6 +34,10 @@ void zebo_page_yield();
 void zebo_page_sync_files();
 // Waits: until the user asks to run the program again.
 void zebo_page_await_run_again();
+// Copies the path (UTF-8) that the files panel's Open asks the next run to
+// open, and forgets it; says its length, or -1 when none was asked for (or
+// it does not fit).
+int zebo_page_take_start_file(char* path, int capacity);
 // UTF-8 text for the page's lines.
 void zebo_page_console(const char* text, int length);
 void zebo_page_diagnostic(const char* text, int length);

@@ -38,7 +38,8 @@ void say(void (*to)(const char*, int), std::string_view cp437Text) {
 // The page writes the two words by their place (module_bridge.js).
 static_assert(offsetof(WebHost::Signals, keysQueued) == 0 &&
               offsetof(WebHost::Signals, breakPending) == 4 &&
-              offsetof(WebHost::Signals, pointerQueued) == 8);
+              offsetof(WebHost::Signals, pointerQueued) == 8 &&
+              offsetof(WebHost::Signals, endRequested) == 12);
 
 WebHost::WebHost() : rgba_(width * height), lastTurn_ms_(emscripten_get_now()) {
     zebo_page_attach(&signals_.keysQueued, this);
@@ -64,6 +65,10 @@ void WebHost::takeInput() {
     if (signals_.breakPending != 0) {
         signals_.breakPending = 0;
         breakPending_ = true;
+    }
+    if (signals_.endRequested != 0) {
+        signals_.endRequested = 0;
+        endPending_ = true;
     }
     // Key words and pointer events by turns, as they were queued.
     while (takeKeys() + takePointer() > 0) {
@@ -167,7 +172,7 @@ void WebHost::waitForInput(std::chrono::milliseconds limit) {
     takeInput();
     // Pointer events become keys here, where the program waits with none.
     typePointerStep();
-    if (!keyAvailable() && !breakPending_) {
+    if (!keyAvailable() && !breakPending_ && !endPending_) {
         const int limit_ms =
             limit == noWaitLimit
                 ? -1
@@ -181,7 +186,7 @@ void WebHost::waitForInput(std::chrono::milliseconds limit) {
 }
 
 Interrupt WebHost::takeInterrupt() {
-    if (signals_.breakPending != 0) {
+    if (signals_.breakPending != 0 || signals_.endRequested != 0) {
         takeInput();
     }
     if (--callsUntilClock_ == 0) {
@@ -194,6 +199,11 @@ Interrupt WebHost::takeInterrupt() {
         breakPending_ = false;
         return Interrupt::breakRequest;
     }
+    if (endPending_) {
+        // Ends the run as a closed window does: the picture is kept first.
+        endPending_ = false;
+        return Interrupt::closeRequest;
+    }
     return Interrupt::none;
 }
 
@@ -201,7 +211,7 @@ void WebHost::giveTheBrowserItsTurn() {
     drawIfChanged();
     zebo_page_yield();
     lastTurn_ms_ = emscripten_get_now();
-    if (signals_.breakPending != 0) {
+    if (signals_.breakPending != 0 || signals_.endRequested != 0) {
         takeInput();
     }
 }
@@ -243,15 +253,32 @@ void WebHost::pictureStatus(std::string_view fileName, bool unsaved) {
     zebo_page_picture_status(fileName.data(), static_cast<int>(fileName.size()), unsaved ? 1 : 0);
 }
 
-void WebHost::awaitRunAgain() {
+std::optional<std::string> WebHost::awaitRunAgain() {
     zebo_page_sync_files();
-    zebo_page_await_run_again();
+    // A file to open from the files panel starts the next run at once;
+    // otherwise the page waits for "Run again" (or such a file).
+    std::optional<std::string> start = takeStartFile();
+    if (!start) {
+        zebo_page_await_run_again();
+        start = takeStartFile();
+    }
     // Keys typed at the end screen belong to no run.
     takeInput();
     keys_.clear();
     pointer_.clear();
     breakPending_ = false;
+    endPending_ = false;
     lastTurn_ms_ = emscripten_get_now();
+    return start;
+}
+
+std::optional<std::string> WebHost::takeStartFile() {
+    std::array<char, 8192> path{};
+    const int length = zebo_page_take_start_file(path.data(), static_cast<int>(path.size()));
+    if (length < 0 || length > static_cast<int>(path.size())) {
+        return std::nullopt;
+    }
+    return std::string(path.data(), static_cast<std::size_t>(length));
 }
 
 }  // namespace host::web

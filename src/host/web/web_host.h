@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,8 +52,10 @@ public:
     const pointer::EditorViewSource& editorView() const { return view_; }
 
     // Between two runs: the page shows that the run has ended and offers to
-    // run again; returns when the user asks for it.
-    void awaitRunAgain();
+    // run again; returns when the user asks for it, with the path of the
+    // file to open at the start when the files panel's Open asked for one
+    // (then at once, without the page's question).
+    std::optional<std::string> awaitRunAgain();
 
     // What the page's event handlers write while the program waits or
     // works; the program reads it without a call into the page.
@@ -60,11 +63,14 @@ public:
         volatile std::uint32_t keysQueued = 0;     // key words wait in the page's queue
         volatile std::uint32_t breakPending = 0;   // Ctrl+Break or the Break button
         volatile std::uint32_t pointerQueued = 0;  // pointer events wait in the page's queue
+        volatile std::uint32_t endRequested = 0;   // Open in the files panel: end this run
     };
 
 private:
     // Moves the page's queued key words and break request over here.
     void takeInput();
+    // The path that the files panel's Open left for the next run, if any.
+    std::optional<std::string> takeStartFile();
     // Draws the frame on the canvas when its version moved since the last.
     void drawIfChanged();
     // Long work without a key wait: show the frame and let the browser run.
@@ -80,6 +86,7 @@ private:
     Signals signals_;
     std::deque<KeyWord> keys_;
     bool breakPending_ = false;
+    bool endPending_ = false;
     FrameView frame_;
     bool displayOpen_ = false;
     std::uint32_t drawnVersion_ = 0;

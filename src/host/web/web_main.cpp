@@ -1,10 +1,13 @@
-// The page's program: the editor on the web host, run after run, and the
-// two things the page asks of the module outside the program's own calls:
-// the translation of a key event, which touches nothing of a run, and the
-// picture as it stands, which only reads the editor.
+// The page's program: the editor on the web host, run after run (each
+// opening the file that the files panel's Open asked for, if any), and the
+// things the page asks of the module outside the program's own calls: the
+// translation of a key event and whether the prompt takes a name, which
+// touch nothing of a run, and the picture as it stands, which only reads
+// the editor.
 #include "console/console.h"
 #include "editor/editor.h"
 #include "host/pointer/editor_watch.h"
+#include "host/start_file.h"
 #include "host/web/browser_keys.h"
 #include "host/web/web_host.h"
 
@@ -13,13 +16,18 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 namespace {
 
-void runOnce(host::web::WebHost& host) {
+void runOnce(host::web::WebHost& host, const std::optional<std::string>& startFile) {
     console::Console console(host);
     editor::Editor editor(console);
+    if (startFile) {
+        // As `zebo FILE` opens it: typed where the prompt could take its name.
+        editor.openAtStart(host::startPictureName(*startFile));
+    }
     // The pointer reads this run's editor, and none once the run is gone.
     host::pointer::EditorWatch watch(editor, console);
     host.watchEditor(watch.source());
@@ -81,16 +89,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zebo_picture_text(const host::web::WebHost* 
     return static_cast<int>(text.size());
 }
 
+// Would the file-name prompt take this name (UTF-8) for the file of that
+// name in the program's folder? The page's upload line says how to open
+// one that it would not take.
+extern "C" EMSCRIPTEN_KEEPALIVE int zebo_prompt_takes(const char* name) {
+    return host::startPictureName(name).hostPath ? 0 : 1;
+}
+
 int main() {
     host::web::WebHost host;
+    std::optional<std::string> startFile;
     for (;;) {
         try {
-            runOnce(host);
+            runOnce(host, startFile);
         } catch (const std::bad_alloc&) {
             // No memory for the program's data: said the old way, without a
             // location and without waiting.
             host.writeConsole("\r\nOut of memory\r\n");
         }
-        host.awaitRunAgain();
+        startFile = host.awaitRunAgain();
     }
 }

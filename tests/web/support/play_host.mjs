@@ -72,9 +72,10 @@ export function rgbaOf(raw) {
 }
 
 // Runs the tokens through `zebo --play` in directory (its current folder,
-// where typed names land). Each snap:NAME becomes a raw snapshot, returned
-// by name; `final` is the screen as the run stopped.
-export function play(tokens, directory) {
+// where typed names land), with the file `file` opened at the start when
+// given, as `zebo FILE` opens it. Each snap:NAME becomes a raw snapshot,
+// returned by name; `final` is the screen as the run stopped.
+export function play(tokens, directory, {file} = {}) {
   const snaps = fs.mkdtempSync(path.join(os.tmpdir(), 'zebo-snaps-'));
   const script =
       tokens
@@ -84,7 +85,12 @@ export function play(tokens, directory) {
           .join('\n');
   fs.writeFileSync(path.join(snaps, 'keys.txt'), script + '\n');
   const run = spawnSync(
-      zebo, ['--play', path.join(snaps, 'keys.txt'), '--snap', path.join(snaps, 'final.raw')], {
+      zebo,
+      [
+        '--play', path.join(snaps, 'keys.txt'), '--snap', path.join(snaps, 'final.raw'),
+        ...(file === undefined ? [] : [file])
+      ],
+      {
         cwd: directory,
         env: {...process.env, XDG_STATE_HOME: path.join(snaps, 'state')},
       });
