@@ -60,7 +60,10 @@ test('the screen has the focus at start and after a click on it', async () => {
   assert.equal(await focused(), 'screen');
   await web.page.focus('#fullscreen');
   assert.equal(await focused(), 'fullscreen');
-  await web.page.click('#screen');
+  // A click where it types nothing (the pointer paints on the picture's
+  // cells): the bottom right corner, outside every area.
+  const box = await (await web.page.$('#screen')).boundingBox();
+  await web.page.mouse.click(box.x + box.width - 2, box.y + box.height - 2);
   assert.equal(await focused(), 'screen');
 });
 

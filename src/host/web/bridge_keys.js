@@ -26,14 +26,15 @@ function makeZeboKeys(hub, wake, bell) {
   let pointer = [];
   let keysQueuedInAll = 0;
   let keysTakenInAll = 0;
-  let altCode = null;  // a character code typed with Alt and the keypad
+  let pointerHeld = false;  // for testing: see holdPointer()
+  let altCode = null;       // a character code typed with Alt and the keypad
 
   function attach(address) {
     signals = address >> 2;
   }
 
   function inputWaiting() {
-    return keys.length > keysTaken || pointer.length > 0 ||
+    return keys.length > keysTaken || (pointer.length > 0 && !pointerHeld) ||
         (signals && (HEAPU32[signals + 1] !== 0 || HEAPU32[signals + 3] !== 0));
   }
 
@@ -92,13 +93,28 @@ function makeZeboKeys(hub, wake, bell) {
     const flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
         (event.getModifierState('AltGraph') ? 8 : 0) |
         (event.getModifierState('NumLock') ? 16 : 0) | (event.repeat ? 32 : 0);
+    return press(event.code, event.key, flags) !== Action.none;
+  }
+
+  // A key pressed without a key event: the key bar's keys and what the
+  // prompt's text field types. code and key as KeyboardEvent has them
+  // (code '' for a character alone), flags as keyDown's. The same table
+  // decides, so a character goes in as code page 437 as a typed one does.
+  // True when a key word went in (not for a character that rang the bell).
+  function pressKey(code, key, flags = 0) {
+    return press(code, key, flags) === Action.word;
+  }
+
+  // What the key table made of a key, done; gives its action.
+  function press(code, typed, flags) {
     // A character that arrives decomposed (e and a combining accent) has
     // a code page 437 code only once composed.
-    const key = event.key.length > 1 ? event.key.normalize('NFC') : event.key;
-    const outcome = translate(event.code, key, flags);
-    switch ((outcome >>> 16) & 0xff) {
+    const key = typed.length > 1 ? typed.normalize('NFC') : typed;
+    const outcome = translate(code, key, flags);
+    const action = (outcome >>> 16) & 0xff;
+    switch (action) {
       case Action.none:
-        return false;
+        break;
       case Action.word:
         pushKey(outcome & 0xffff);
         break;
@@ -118,7 +134,7 @@ function makeZeboKeys(hub, wake, bell) {
         altCode = ((altCode || 0) * 10 + (outcome >>> 24)) % 256;
         break;
     }
-    return true;
+    return action;
   }
 
   // Alt going up ends a character typed by its code; code 0 gives nothing.
@@ -142,8 +158,10 @@ function makeZeboKeys(hub, wake, bell) {
 
   const PointerAction = {paint: 0, erase: 1, pick: 2};
 
-  function pushPointer(kind, a, b, c) {
-    pointer.push({before: keysQueuedInAll, event: [kind, a, b | 0, c | 0]});
+  // at: the event's time (its timeStamp, on performance.now()'s clock),
+  // which tells a finger's tap from its long press.
+  function pushPointer(kind, a, b, c, at = performance.now()) {
+    pointer.push({before: keysQueuedInAll, event: [kind, a, b, c, at]});
     if (signals) HEAPU32[signals + 2] = 1;
     wake();
   }
@@ -160,16 +178,43 @@ function makeZeboKeys(hub, wake, bell) {
     if (notches) pushPointer(2, 0, notches, 0);
   }
 
+  // A finger, by its pointerId: the program tells a tap, a drag and a long
+  // press apart (host/pointer/touch_gesture.h).
+  function fingerDown(finger, x, y, at) {
+    pushPointer(3, finger, x, y, at);
+  }
+
+  function fingerMove(finger, x, y, at) {
+    pushPointer(4, finger, x, y, at);
+  }
+
+  function fingerUp(finger, at) {
+    pushPointer(5, finger, 0, 0, at);
+  }
+
+  function fingerLost(finger, at) {
+    pushPointer(6, finger, 0, 0, at);
+  }
+
   // The events whose earlier key words the program has all taken.
   function takePointer(events, capacity) {
+    if (pointerHeld) return 0;
     let count = 0;
     while (count < capacity && count < pointer.length && pointer[count].before <= keysTakenInAll) {
-      for (let i = 0; i < 4; i++) HEAP32[(events >> 2) + 4 * count + i] = pointer[count].event[i];
+      for (let i = 0; i < 5; i++) HEAPF64[(events >> 3) + 5 * count + i] = pointer[count].event[i];
       count++;
     }
     pointer = pointer.slice(count);
     if (pointer.length === 0) HEAPU32[signals + 2] = 0;
     return count;
+  }
+
+  // For testing: pointer events wait in the queue until let go, so that a
+  // finger's events reach the program together, judged by their own
+  // times however slowly the browser delivered them.
+  function holdPointer(held) {
+    pointerHeld = held;
+    if (!held && pointer.length) wake();
   }
 
   // For measuring (bench/web_figures.mjs): key words straight into the
@@ -190,10 +235,16 @@ function makeZeboKeys(hub, wake, bell) {
     requestBreak,
     requestEnd,
     queueKeyWords,
+    pressKey,
     PointerAction,
     pointerDown,
     pointerMove,
     wheel,
+    fingerDown,
+    fingerMove,
+    fingerUp,
+    fingerLost,
     takePointer,
+    holdPointer,
   };
 }

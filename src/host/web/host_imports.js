@@ -20,6 +20,9 @@ mergeInto(LibraryManager.library, {
   zebo_page_take_pointer: function(events, capacity) {
     return zeboBridge.takePointer(events, capacity);
   },
+  zebo_page_waiting: function(wait) {
+    zeboBridge.waiting(wait);
+  },
   zebo_page_wait__deps: ['$Asyncify'],
   zebo_page_wait: function(limit) {
     return Asyncify.handleSleep((wakeUp) => zeboBridge.waitForInput(limit, wakeUp));

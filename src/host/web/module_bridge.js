@@ -10,8 +10,9 @@
 // The program runs on this thread. The page never calls into it while it
 // waits: event handlers only queue key words and set the flags in the
 // host's Signals, and wake the wait; the files panel works on the file
-// system, which is JavaScript of its own. The one call into the compiled
-// code is the key translation, which touches nothing of a run.
+// system, which is JavaScript of its own. The calls into the compiled code
+// only translate or read: the key translation, the picture as it stands
+// and the help's text.
 //
 // The page (page.js) reaches this as `module.zebo`, and hands in its own
 // callbacks as the module option `page`.
@@ -100,6 +101,20 @@ function makeZeboBridge() {
     }
   }
 
+  // Which key wait the program is in (host::pointer::Wait), for the page's
+  // text field at the prompt and its F1.
+  const waitNames = ['none', 'editMode', 'menuMode', 'lineEditor', 'endOfRun'];
+  function waiting(wait) {
+    hub.tell('waiting', waitNames[wait] || 'none');
+  }
+
+  // The help's lines, as the window shows them (zebo_help_text): a call
+  // that only reads a constant, as the key translation touches nothing of
+  // a run.
+  function helpText() {
+    return UTF8ToString(_zebo_help_text());
+  }
+
   return {
     // For the module.
     attach: (signals, host) => {
@@ -120,6 +135,7 @@ function makeZeboBridge() {
     diagnostic: (text) => hub.tell('diagnostic', text),
     bell: screen.bell,
     pictureStatus: (fileName, unsaved) => hub.tell('pictureStatus', fileName, unsaved),
+    waiting,
     start,
     // For the page.
     keyDown: keys.keyDown,
@@ -128,6 +144,15 @@ function makeZeboBridge() {
     requestBreak: keys.requestBreak,
     openFile,
     promptTakes,
+    pressKey: keys.pressKey,
+    pointerDown: keys.pointerDown,
+    pointerMove: keys.pointerMove,
+    wheel: keys.wheel,
+    fingerDown: keys.fingerDown,
+    fingerMove: keys.fingerMove,
+    fingerUp: keys.fingerUp,
+    fingerLost: keys.fingerLost,
+    helpText,
     listFiles: files.listFiles,
     readFile: files.readFile,
     writeFile: files.writeFile,
@@ -143,9 +168,7 @@ function makeZeboBridge() {
     queueKeyWords: keys.queueKeyWords,
     endlessFile: files.endlessFile,
     PointerAction: keys.PointerAction,
-    pointerDown: keys.pointerDown,
-    pointerMove: keys.pointerMove,
-    wheel: keys.wheel,
+    holdPointer: keys.holdPointer,
     folder: files.folder,
     store: files.store,
   };

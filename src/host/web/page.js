@@ -1,6 +1,8 @@
 // The page around the program, put together from its parts: the screen
 // at the largest whole scale (screen.js), its keys and buttons
-// (screen_keys.js), the files panel over the program's folder and its
+// (screen_keys.js), the pointer on it (pointer.js), the key bar for touch
+// screens (key_bar.js) and the prompt's text field (line_field.js), the
+// help over it (help.js), the files panel over the program's folder and its
 // rescued pictures (files_panel.js), the start and end of a run and what
 // the program says (run_end.js), no picture lost to a closed tab
 // (closed_tab.js), and the status line (status.js). The program itself
@@ -9,9 +11,11 @@
 // module script: nothing of it is global but what it gives the benchmarks
 // (window.zeboTrace, trace.js).
 import './screen_keys.js';
+import './pointer.js';
 
 import {restoreRecoveryCopy} from './closed_tab.js';
 import {showFiles} from './files_panel.js';
+import {waitChanged} from './line_field.js';
 import {diagnostic, runEnded, runStarted} from './run_end.js';
 import {canvas, screenshot, toggleFullscreen} from './screen.js';
 import {session} from './session.js';
@@ -44,6 +48,16 @@ const page = {
       trace.keyToFrame.push(now - trace.keyAt);
       trace.keyAt = null;
     }
+    if (tracing && trace.pointerAt !== null) {
+      trace.pointerToFrame.push(now - trace.pointerAt);
+      trace.pointerAt = null;
+    }
+    trace.lastFrame = now;
+  },
+  waiting(wait) {
+    session.wait = wait;
+    trace.wait = wait;
+    waitChanged(wait);
   },
   runEnded,
   pictureStatus(name, unsaved) {

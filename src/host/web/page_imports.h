@@ -19,11 +19,19 @@ void zebo_page_close_display();
 // keys-queued signal once the queue is empty.
 int zebo_page_take_keys(std::uint16_t* words, int capacity);
 // Copies up to capacity queued pointer events, those queued before the next
-// key word, four numbers each (kind: 0
-// down, 1 move, 2 wheel; the action: 0 paint, 1 erase, 2 pick; x and y, a
-// screen pixel, or for the wheel the notches and 0), and says how many;
-// clears the pointer-queued signal once the queue is empty.
-int zebo_page_take_pointer(std::int32_t* events, int capacity);
+// key word, five numbers each, and says how many; clears the pointer-queued
+// signal once the queue is empty. The numbers: the kind, then
+//   0 down: the action (0 paint, 1 erase, 2 pick), x, y;
+//   1 move: 0, x, y;
+//   2 wheel: 0, the notches (away from the user, negative towards), 0;
+//   3 a finger down, 4 a finger moved: the finger, x, y;
+//   5 a finger up, 6 a finger the browser took for itself: the finger, 0, 0;
+// and the event's time (performance.now(), ms). x and y are a screen
+// pixel, -1 off the screen.
+int zebo_page_take_pointer(double* events, int capacity);
+// The program waits for a key in this wait (host::pointer::Wait, as a
+// number): said when that changed since the last time.
+void zebo_page_waiting(int wait);
 // Waits: until a key, a pointer event or a break request comes, or limit_ms have passed
 // (-1: no limit).
 void zebo_page_wait(int limit_ms);

@@ -9,6 +9,8 @@ const tall = document.getElementById('tall');
 function layout() {
   const ratio = window.devicePixelRatio || 1;
   const rows = tall.checked ? 240 : 200;
+  // The phone layout keeps the screen's area to the screen's shape.
+  document.body.classList.toggle('tall', tall.checked);
   const box = display.getBoundingClientRect();
   const scale =
       Math.max(1, Math.floor(Math.min((box.width * ratio) / 320, (box.height * ratio) / rows)));

@@ -1,11 +1,14 @@
 // The keys and the buttons that stand for keys: the canvas takes the
 // keyboard when it has the focus, and hands each key to the program's key
-// table; Break, Screenshot and Full screen do what their keys do.
+// table (but F1, the help's: help.js); Break, Screenshot and Full screen do
+// what their keys do.
+import {helpKey} from './help.js';
 import {canvas, screenshot, toggleFullscreen} from './screen.js';
 import {session} from './session.js';
 import {trace, tracing} from './trace.js';
 
 canvas.addEventListener('keydown', (event) => {
+  if (helpKey(event)) return;
   if (tracing) trace.keyAt = event.timeStamp;
   if (session.bridge && session.bridge.keyDown(event)) event.preventDefault();
 });

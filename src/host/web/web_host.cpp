@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstddef>
+#include <optional>
 
 namespace host::web {
 namespace {
@@ -27,6 +29,17 @@ constexpr unsigned checksPerClockRead = 256;
 constexpr double turnInterval_ms = 50;
 // The most wheel notches one event turns, as a key script's wheel: token.
 constexpr int maxNotches = 1'000'000;
+// The numbers of one pointer event (page_imports.h).
+constexpr int pointerEventSize = 5;
+
+using TouchClock = pointer::TouchGesture::Clock;
+
+// The page's times (performance.now(), which emscripten_get_now reads too)
+// on the clock of a finger's gesture.
+TouchClock::time_point timePoint(double page_ms) {
+    return TouchClock::time_point{std::chrono::duration_cast<TouchClock::duration>(
+        std::chrono::duration<double, std::milli>(page_ms))};
+}
 
 void say(void (*to)(const char*, int), std::string_view cp437Text) {
     const std::string text = utf8FromCp437(cp437Text);
@@ -97,28 +110,10 @@ int WebHost::takePointer() {
     int all = 0;
     while (signals_.pointerQueued != 0) {
         constexpr int capacity = 64;
-        std::array<std::int32_t, 4 * capacity> events;  // as many as the page says
+        std::array<double, pointerEventSize * capacity> events;  // as many as the page says
         const int taken = zebo_page_take_pointer(events.data(), capacity);
-        if (taken > 0 && !pointer_.pending()) {
-            // A pointer action anew: its keys come after those queued now.
-            aheadOfPointer_ = keys_.size();
-        }
         for (int i = 0; i < taken; ++i) {
-            const std::int32_t* event = events.data() + 4 * i;
-            switch (event[0]) {
-            case 0:
-                pointer_.down(static_cast<pointer::Action>(std::clamp(event[1], 0, 2)), event[2],
-                              event[3]);
-                break;
-            case 1:
-                pointer_.move(event[2], event[3]);
-                break;
-            case 2:
-                pointer_.wheel(std::clamp(event[2], -maxNotches, maxNotches));
-                break;
-            default:
-                break;  // nothing the page would send
-            }
+            takePointerEvent(events.data() + pointerEventSize * i);
         }
         all += taken;
         if (taken == 0) {
@@ -128,12 +123,58 @@ int WebHost::takePointer() {
     return all;
 }
 
+void WebHost::takePointerEvent(const double* event) {
+    // The page sends whole numbers; anything else it could not mean.
+    const auto whole = [](double value, int low, int high) {
+        return std::isfinite(value) ? static_cast<int>(std::clamp<double>(value, low, high)) : 0;
+    };
+    const int x = whole(event[2], -1, pointer::screenWidth);
+    const int y = whole(event[3], -1, pointer::screenHeight);
+    const TouchClock::time_point at = timePoint(event[4]);
+    // A finger's number is the page's pointerId, a whole number too.
+    const std::int64_t finger = whole(event[1], INT_MIN, INT_MAX);
+    notePointerInput();
+    switch (whole(event[0], -1, 7)) {
+    case 0:
+        pointer_.down(static_cast<pointer::Action>(whole(event[1], 0, 2)), x, y);
+        break;
+    case 1:
+        pointer_.move(x, y);
+        break;
+    case 2:
+        pointer_.wheel(whole(event[2], -maxNotches, maxNotches));
+        break;
+    case 3:
+        touch_.down(finger, x, y, at);
+        break;
+    case 4:
+        touch_.move(finger, x, y, at);
+        break;
+    case 5:
+        touch_.up(finger, at);
+        break;
+    case 6:
+        touch_.reset();  // the browser took the finger for itself
+        break;
+    default:
+        break;  // nothing the page would send
+    }
+}
+
+void WebHost::notePointerInput() {
+    if (!pointer_.pending()) {
+        aheadOfPointer_ = keys_.size();
+    }
+}
+
 bool WebHost::keyAvailable() const {
     // Keys typed after a pointer action still to be typed wait behind it.
     return pointer_.pending() ? aheadOfPointer_ > 0 : !keys_.empty();
 }
 
 void WebHost::typePointerStep() {
+    notePointerInput();
+    touch_.expire(timePoint(emscripten_get_now()));
     if (aheadOfPointer_ > 0 || !pointer_.pending()) {
         return;
     }
@@ -173,10 +214,18 @@ void WebHost::waitForInput(std::chrono::milliseconds limit) {
     // Pointer events become keys here, where the program waits with none.
     typePointerStep();
     if (!keyAvailable() && !breakPending_ && !endPending_) {
-        const int limit_ms =
-            limit == noWaitLimit
-                ? -1
-                : static_cast<int>(std::clamp<long long>(limit.count(), 0, INT_MAX));
+        int limit_ms = limit == noWaitLimit
+                           ? -1
+                           : static_cast<int>(std::clamp<long long>(limit.count(), 0, INT_MAX));
+        // A finger held still erases at its deadline: the wait ends then.
+        if (const std::optional<TouchClock::time_point> still = touch_.deadline()) {
+            const double until_ms = std::ceil(
+                std::chrono::duration<double, std::milli>(still->time_since_epoch()).count() -
+                emscripten_get_now());
+            const int touch_ms = static_cast<int>(std::clamp<double>(until_ms, 0, INT_MAX));
+            limit_ms = limit_ms < 0 ? touch_ms : std::min(limit_ms, touch_ms);
+        }
+        tellWait();
         zebo_page_wait(limit_ms);
         takeInput();
         typePointerStep();
@@ -253,8 +302,18 @@ void WebHost::pictureStatus(std::string_view fileName, bool unsaved) {
     zebo_page_picture_status(fileName.data(), static_cast<int>(fileName.size()), unsaved ? 1 : 0);
 }
 
+void WebHost::tellWait() {
+    const pointer::Wait wait = view_ ? view_().wait : pointer::Wait::none;
+    if (wait != toldWait_) {
+        toldWait_ = wait;
+        zebo_page_waiting(static_cast<int>(wait));
+    }
+}
+
 std::optional<std::string> WebHost::awaitRunAgain() {
     zebo_page_sync_files();
+    toldWait_ = pointer::Wait::none;
+    zebo_page_waiting(static_cast<int>(pointer::Wait::none));
     // A file to open from the files panel starts the next run at once;
     // otherwise the page waits for "Run again" (or such a file).
     std::optional<std::string> start = takeStartFile();
@@ -266,6 +325,7 @@ std::optional<std::string> WebHost::awaitRunAgain() {
     takeInput();
     keys_.clear();
     pointer_.clear();
+    touch_.reset();
     breakPending_ = false;
     endPending_ = false;
     lastTurn_ms_ = emscripten_get_now();

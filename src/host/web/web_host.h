@@ -13,6 +13,7 @@
 #include "host/host.h"
 #include "host/pointer/editor_watch.h"
 #include "host/pointer/pointer_translator.h"
+#include "host/pointer/touch_gesture.h"
 
 #include <chrono>
 #include <cstdint>
@@ -82,6 +83,12 @@ private:
     bool keyAvailable() const;
     // The keys of the pointer's next step, when no key is ahead of it.
     void typePointerStep();
+    // A pointer action that starts anew comes after every key queued now.
+    void notePointerInput();
+    // One pointer event as the page queued it (page_imports.h).
+    void takePointerEvent(const double* event);
+    // Tells the page which wait the program is in, when that changed.
+    void tellWait();
 
     Signals signals_;
     std::deque<KeyWord> keys_;
@@ -96,6 +103,9 @@ private:
     double lastTurn_ms_ = 0;
     pointer::EditorViewSource view_;
     pointer::PointerTranslator pointer_;
+    pointer::TouchGesture touch_{pointer_};
+    // The wait the page was last told of.
+    pointer::Wait toldWait_ = pointer::Wait::none;
     // How many of the queued keys come before the pointer's next step.
     std::size_t aheadOfPointer_ = 0;
 };
