@@ -30,7 +30,7 @@ function windowLines() {
 function fill() {
   const shown = windowLines();
   // Its first line says that F1 closes it; the page says so below.
-  lines.replaceChildren(...[...shown, '', ...pageLines].map((text) => {
+  lines.replaceChildren(...[...shown, ...pageLines].map((text) => {
     const line = document.createElement('div');
     const heading = text.startsWith('*');
     line.className = heading ? 'heading' : 'line';

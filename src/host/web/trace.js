@@ -27,6 +27,7 @@ export function offerToBenchmarks(bridge) {
       pointerMove: bridge.pointerMove,
       wheel: bridge.wheel,
       holdPointer: bridge.holdPointer,
+      helpText: bridge.helpText,
     };
   }
 }
