@@ -1,15 +1,11 @@
 // The program's entry: picks the host from the command line and runs the
 // editor on it. Every run ends by unwinding to here.
 #include "console/console.h"
-#include "editor/editor.h"
 #include "host/command_line.h"
-#include "host/editor_images.h"
 #include "host/play/play_run.h"
-#include "host/pointer/editor_watch.h"
 #include "host/rescued_pictures.h"
-#include "host/settings_file.h"
 #include "host/start_file.h"
-#include "host/window/window_host.h"
+#include "host/window_run.h"
 #include "picture_tools/tools.h"
 
 #include <unistd.h>
@@ -25,30 +21,6 @@
 #include <vector>
 
 namespace {
-
-int runWindow(const host::CommandLine& line, const std::optional<console::PictureName>& startFile) {
-    // The settings file, then the command line over it.
-    host::WindowSettings settings = host::readSettingsFile(
-        host::settingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), std::cerr);
-    settings.overrideWith(line.window);
-    host::window::WindowHost host(host::window::windowOptions(settings));
-    const std::unique_ptr<console::ImageFormats> images = host::editorImageFormats();
-    console::Console console(host);
-    console.channel.useImageFormats(images.get());
-    editor::Editor editor(console);
-    // The window reads the editor to turn the pointer into keys.
-    host::pointer::EditorWatch watch(editor, console);
-    host.watchEditor(watch.source());
-    if (startFile) {
-        editor.openAtStart(*startFile);
-    }
-    try {
-        editor.run();
-    } catch (const console::RunEnd& end) {
-        watch.runEnded();
-        return console::finishRun(console, end);
-    }
-}
 
 // Who says that there was no memory. The editor in a window says it the
 // old way: "Out of memory" on standard output, without a location and
@@ -147,7 +119,7 @@ int run(int argc, char** argv) {
     if (line.action == host::CommandLine::Action::play) {
         return host::play::runScriptFile(line.script, line.snap, std::cout, std::cerr, startFile);
     }
-    return runWindow(line, startFile);
+    return host::runWindowFromModule(line, startFile);
 }
 
 }  // namespace

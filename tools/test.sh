@@ -33,6 +33,11 @@ for file in bin/zebo share/man/man1/zebo.1 share/applications/org.zebo.zebo.desk
   share/doc/zebo/README.md share/doc/zebo/LICENSE; do
   test -e "$top/build-install/installed/usr/local/$file" || { echo "install lacks $file" >&2; exit 1; }
 done
+# The modules that zebo loads for a window and for SDL2_image's formats.
+for module in zebo-window.so zebo-images.so; do
+  [[ -n $(find "$top/build-install/installed/usr/local" -path "*/zebo/$module") ]] ||
+    { echo "install lacks $module" >&2; exit 1; }
+done
 
 # The Debian package, built, checked and run from a throwaway root.
 bash "$top/tests/package/package_test.sh" "$top" "$werror"

@@ -2,7 +2,8 @@
 # Builds the Debian package from a copy of the source tree, as a packager
 # would (dpkg-buildpackage -us -uc -b), checks it with lintian, unpacks it
 # into a throwaway root and runs the installed program there: its version,
-# a headless session that saves a picture, and a picture tool. The
+# a headless session that saves a picture, a picture tool, and the
+# modules that the program loads for BMP images and for a window. The
 # installed desktop entry is read as a desktop reads it (through GIO, the
 # library of GNOME's file manager): it is offered for the image types it
 # declares, it hands a file opened with it, whatever its name, to zebo, and
@@ -105,6 +106,20 @@ printf '%s\n' 'Space Esc Down Down Space "p.txt" Enter' |
 "$zebo" convert "$work/p.txt" "$work/p.png" || fail "zebo convert failed"
 [[ $(head -c 8 "$work/p.png" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] ||
     fail "zebo convert wrote no PNG"
+
+# The modules, found from where the program stands: SDL2_image's decoders
+# read a BMP back (the BMP writer is the tools' own), and the window's run
+# starts and, with no display, says why it cannot show the screen.
+modules=$(find "$root/usr/lib" -path '*/zebo/zebo-*.so' -printf '%f\n' | sort | tr '\n' ' ')
+[[ $modules == 'zebo-images.so zebo-window.so ' ]] || fail "the package's modules are: $modules"
+"$zebo" convert "$work/p.txt" "$work/p.bmp" || fail "zebo convert wrote no BMP"
+"$zebo" convert "$work/p.bmp" "$work/back.txt" 2>"$work/bmp.err" ||
+    fail "the installed zebo cannot read a BMP: $(<"$work/bmp.err")"
+cmp -s "$work/p.txt" "$work/back.txt" || fail "the BMP does not read back as the picture it was made of"
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_STATE_HOME="$work/state" \
+    timeout 30 "$zebo" </dev/null >/dev/null 2>"$work/window.err"
+grep -q '^zebo: cannot open the window: ' "$work/window.err" ||
+    fail "the installed zebo's window run did not start: $(<"$work/window.err")"
 
 # --- The desktop entry at work, in a desktop of the test's own: its data
 # folder holds the installed entry, the MIME cache that installing it makes,

@@ -19,10 +19,11 @@ struct ToolResult {
 ToolResult runTool(const std::vector<std::string>& arguments);
 
 struct ProcessOptions {
-    std::string input;            // standard input's bytes
-    std::string inputPath;        // or the file standard input reads
-    bool asNobody = false;        // run as the user nobody
-    long addressSpace_bytes = 0;  // a limit on the process's memory; 0: none
+    std::string input;                     // standard input's bytes
+    std::string inputPath;                 // or the file standard input reads
+    bool asNobody = false;                 // run as the user nobody
+    long addressSpace_bytes = 0;           // a limit on the process's memory; 0: none
+    std::vector<std::string> environment;  // NAME=VALUE added to the test's own
 };
 
 // `zebo arguments...` as a process of its own; standard output and error
