@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <span>
 
 namespace picture_tools {
 
@@ -27,37 +28,53 @@ struct BareLineFeeds {
 
 // Line feeds with no carriage return before them, up to where the editor
 // stops reading (the end, or a byte 26), in the input as it was opened (a
-// regular file, or the copy of a stream), read from its start.
-BareLineFeeds findBareLineFeeds(int fd, host::InterruptSource& interrupts) {
-    BareLineFeeds found;
+// regular file, or the copy of a stream): in the bytes held when they are
+// all of it, else read again from its start.
+class BareLineFeedCount {
+public:
+    // Takes the next bytes; false once the editor would stop reading.
+    bool take(std::span<const unsigned char> bytes) {
+        for (const unsigned char c : bytes) {
+            if (c == endOfFileByte) {
+                return false;
+            }
+            if (c == '\n') {
+                if (previous_ != '\r' && found_.count++ == 0) {
+                    found_.firstLine = line_;
+                }
+                ++line_;
+            }
+            previous_ = c;
+        }
+        return true;
+    }
+    BareLineFeeds found() const { return found_; }
+
+private:
+    BareLineFeeds found_;
+    unsigned char previous_ = 0;
+    long line_ = 1;
+};
+
+BareLineFeeds findBareLineFeeds(const InputFile& input, host::InterruptSource& interrupts) {
+    BareLineFeedCount count;
+    if (input.whole) {
+        count.take({reinterpret_cast<const unsigned char*>(input.held.data()), input.held.size()});
+        return count.found();
+    }
     std::array<unsigned char, 65536> block{};
-    unsigned char previous = 0;
-    long line = 1;
     for (off_t at = 0;;) {
         if (interrupts.takeInterrupt() != host::Interrupt::none) {
             throw Interrupted{};
         }
-        const ssize_t got = ::pread(fd, block.data(), block.size(), at);
+        const ssize_t got = ::pread(input.opened.get(), block.data(), block.size(), at);
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        if (got <= 0) {
-            return found;
+        if (got <= 0 || !count.take({block.data(), static_cast<std::size_t>(got)})) {
+            return count.found();
         }
         at += got;
-        for (ssize_t i = 0; i < got; ++i) {
-            const unsigned char c = block[static_cast<std::size_t>(i)];
-            if (c == endOfFileByte) {
-                return found;
-            }
-            if (c == '\n') {
-                if (previous != '\r' && found.count++ == 0) {
-                    found.firstLine = line;
-                }
-                ++line;
-            }
-            previous = c;
-        }
     }
 }
 
@@ -105,7 +122,7 @@ std::string numberText(float value) {
 
 }  // namespace
 
-std::vector<std::string> pictureWarnings(const PictureFileRead& read, int fd,
+std::vector<std::string> pictureWarnings(const PictureFileRead& read, const InputFile& input,
                                          bool bareLineFeedEndsLine, const std::string& name,
                                          host::InterruptSource& interrupts) {
     std::vector<std::string> warnings;
@@ -121,8 +138,8 @@ std::vector<std::string> pictureWarnings(const PictureFileRead& read, int fd,
                                " cannot be picked with Enter, which takes 1 to 247");
         }
     }
-    if (read.opened && fd >= 0 && !bareLineFeedEndsLine) {
-        const BareLineFeeds bare = findBareLineFeeds(fd, interrupts);
+    if (read.opened && input.opened.valid() && !bareLineFeedEndsLine) {
+        const BareLineFeeds bare = findBareLineFeeds(input, interrupts);
         if (bare.count > 0) {
             warnings.push_back(
                 std::to_string(bare.count) + (bare.count == 1 ? " line end is" : " line ends are") +
@@ -147,10 +164,9 @@ bool checkPicture(const std::string& name, bool strict, bool bareLineFeedEndsLin
         out << shown << ": " << shownName(error.what()) << '\n';
         return false;
     }
-    const PictureFileRead read = readPictureFile(input.path, bareLineFeedEndsLine, interrupts);
+    const PictureFileRead read = readPictureFile(input, bareLineFeedEndsLine, interrupts);
     const std::vector<std::string> warnings =
-        pictureWarnings(read, input.opened.valid() ? input.opened.get() : -1, bareLineFeedEndsLine,
-                        name, interrupts);
+        pictureWarnings(read, input, bareLineFeedEndsLine, name, interrupts);
     for (const std::string& warning : warnings) {
         out << shown << ": warning: " << warning << '\n';
     }

@@ -13,13 +13,14 @@
 namespace picture_tools {
 
 struct PictureFileRead;
+struct InputFile;
 
 // What would surprise a user who opens the picture file that read came
 // from, one text a warning ("item K (row R, column C): 2.5 shows as colour
-// 2"), for the items read. fd is the file as it was opened (or -1), in
-// which bare line feeds are looked for, unless they were read as line ends
+// 2"), for the items read. input is the file as it was opened, in which
+// bare line feeds are looked for, unless they were read as line ends
 // (--lf); name gives the command that mends them.
-std::vector<std::string> pictureWarnings(const PictureFileRead& read, int fd,
+std::vector<std::string> pictureWarnings(const PictureFileRead& read, const InputFile& input,
                                          bool bareLineFeedEndsLine, const std::string& name,
                                          host::InterruptSource& interrupts);
 

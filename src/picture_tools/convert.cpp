@@ -96,15 +96,14 @@ LoadedPicture loadPicture(const std::string& name, const ReadChoices& choices,
         throw ToolError(refusalOf(input.what));
     case InputKind::picture: {
         const PictureFileRead read =
-            readPictureFile(input.path, choices.bareLineFeedEndsLine, interrupts);
+            readPictureFile(input, choices.bareLineFeedEndsLine, interrupts);
         if (!read.ok()) {
             throw ToolError(read.opened ? itemPlace(read.itemsRead + 1) + ": " + read.failure
                                         : read.failure);
         }
         loaded.picture = read.picture;
         for (const std::string& warning :
-             pictureWarnings(read, input.opened.valid() ? input.opened.get() : -1,
-                             choices.bareLineFeedEndsLine, name, interrupts)) {
+             pictureWarnings(read, input, choices.bareLineFeedEndsLine, name, interrupts)) {
             loaded.warnings += fileMessage(name, "warning: " + warning);
         }
         break;
@@ -133,7 +132,7 @@ void storePicture(const Picture& picture, Format format, const std::string& outp
     // appending, none of which a save may replace, gets the bytes as they
     // are; a file the safe replace.
     writeOutput(output, exportBytes(picture, format, output, inputName, settings), settings.durable,
-                interrupts);
+                interrupts, settings.saveFolders);
 }
 
 }  // namespace picture_tools

@@ -10,6 +10,10 @@
 
 #include <string>
 
+namespace console::file_system {
+class SaveFolders;
+}
+
 namespace picture_tools {
 
 struct ConvertSettings {
@@ -22,6 +26,9 @@ struct ConvertSettings {
     int step = 10;
     bool durable = true;  // sync each output before it counts as written
     bool quiet = false;   // no warnings and no notes of approximated colours
+    // A batch's lookups of its output folders, shared by its outputs; none
+    // for one output.
+    console::file_system::SaveFolders* saveFolders = nullptr;
 };
 
 // A picture read from an input, and what reading it by colour did.

@@ -1,6 +1,8 @@
 // Reading convert's command line into jobs.
 #include "picture_tools/convert_command.h"
 
+#include "console/files/save_folders.h"
+
 #include "picture_tools/animation.h"
 #include "picture_tools/batch.h"
 #include "picture_tools/code_export.h"
@@ -193,10 +195,13 @@ int convertCommand(const std::vector<std::string>& arguments, std::ostream& out,
         outputs.push_back(job.output);
     }
     checkOutputs(inputs, outputs);
+    console::file_system::SaveFolders saveFolders;
     if (batch) {
         // Each output is whole or not there; they are made durable all at
-        // once at the end, which costs a batch of thousands one sync.
+        // once at the end, which costs a batch of thousands one sync. The
+        // walk to their folder and what it is like are looked up once.
         settings.durable = false;
+        settings.saveFolders = &saveFolders;
         try {
             makeDirectory(directory);
         } catch (const ToolError& error) {

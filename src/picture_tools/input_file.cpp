@@ -73,17 +73,45 @@ fs::Descriptor copyStream(int from, host::InterruptSource& interrupts) {
     }
 }
 
-// The kind of an open regular file, info being its status.
-void findKind(InputFile& input, const struct stat& info) {
-    std::array<std::uint8_t, kindBytes> start{};
+// Waits, in slices that an interrupt can end, until the file's shared lock
+// is taken (or the file system keeps no locks).
+void lockShared(int fd, host::InterruptSource& interrupts) {
+    int wait_ms = 1;
+    while (fs::tryLock(fd, fs::FileLock::shared) == fs::LockTry::busy) {
+        fs::pause(wait_ms);
+        wait_ms = std::min(wait_ms * 2, fs::waitSlice_ms);
+        if (interrupts.takeInterrupt() != host::Interrupt::none) {
+            throw Interrupted{};
+        }
+    }
+}
+
+// Reads the start of the open regular file (info its status, its offset
+// 0) into held, in one read: a read that stops short of what was asked has
+// met the end.
+void readAhead(InputFile& input, const struct stat& info) {
+    const std::size_t asked =
+        static_cast<std::size_t>(std::min<std::uint64_t>(info.st_size, readAheadBytes)) + 1;
+    input.held.resize(asked);
     ssize_t got = 0;
     do {
-        got = ::pread(input.opened.get(), start.data(), start.size(), 0);
+        got = ::read(input.opened.get(), input.held.data(), asked);
     } while (got < 0 && errno == EINTR);
+    const std::size_t kept = got > 0 ? static_cast<std::size_t>(got) : 0;
+    input.held.resize(kept);
+    // All of it only when the read met the end after the whole size: a
+    // file that grew, or a short read before the end, is read on.
+    input.whole = got >= 0 && kept < asked && kept >= static_cast<std::size_t>(info.st_size);
+}
+
+// The kind of an open input from the bytes held.
+void findKind(InputFile& input, const struct stat& info) {
     input.size = static_cast<std::uint64_t>(info.st_size);
-    const KindOfInput kind = kindOfInput(
-        std::span<const std::uint8_t>(start.data(), got > 0 ? static_cast<std::size_t>(got) : 0),
-        input.size, input.name);
+    const std::size_t start = std::min(input.held.size(), kindBytes);
+    const KindOfInput kind =
+        kindOfInput(std::span<const std::uint8_t>(
+                        reinterpret_cast<const std::uint8_t*>(input.held.data()), start),
+                    input.size, input.name);
     input.kind = kind.kind;
     input.what = kind.what;
 }
@@ -114,6 +142,8 @@ InputFile openInput(const std::string& name, host::InterruptSource& interrupts) 
         }
         if (S_ISREG(info.st_mode)) {
             input.opened = std::move(fd);
+            lockShared(input.opened.get(), interrupts);
+            readAhead(input, info);
             findKind(input, info);
             return input;
         }
@@ -121,7 +151,8 @@ InputFile openInput(const std::string& name, host::InterruptSource& interrupts) 
     }
     input.path = descriptorPath(input.opened.get());
     struct stat info {};
-    if (::fstat(input.opened.get(), &info) == 0) {
+    if (::lseek(input.opened.get(), 0, SEEK_SET) == 0 && ::fstat(input.opened.get(), &info) == 0) {
+        readAhead(input, info);
         findKind(input, info);
     }
     return input;
@@ -137,8 +168,12 @@ std::vector<std::uint8_t> inputBytes(const InputFile& input, std::size_t limit,
         throw ToolError("holds more than " + std::to_string(limit / (1024 * 1024)) +
                         " MiB, far more than any picture");
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(input.size));
-    std::size_t done = 0;
+    std::vector<std::uint8_t> bytes(input.held.begin(), input.held.end());
+    if (input.whole) {
+        return bytes;
+    }
+    bytes.resize(std::max<std::size_t>(static_cast<std::size_t>(input.size), bytes.size()));
+    std::size_t done = input.held.size();
     while (done < bytes.size()) {
         if (interrupts.takeInterrupt() != host::Interrupt::none) {
             throw Interrupted{};

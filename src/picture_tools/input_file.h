@@ -1,6 +1,12 @@
 // Opening an input and telling its kind (input_kind.h) from its first
 // bytes, its size and its name.
 //
+// A file is opened once and read once: its first readAheadBytes (a
+// picture file or a small image is all of it), which tell its kind and are
+// then what its reader reads, from memory. It is locked shared first, as
+// the editor's open locks a file, so that a save in place is never read
+// half done.
+//
 // Standard input, pipes and devices can be read only once, and the kind
 // must be known before the reading starts, so they are first copied into
 // memory (at most spoolLimit bytes; a picture file or a PNG is far
@@ -19,6 +25,7 @@
 namespace picture_tools {
 
 inline constexpr std::size_t spoolLimit = 64 * 1024 * 1024;
+inline constexpr std::size_t readAheadBytes = 1024 * 1024;
 
 struct InputFile {
     std::string name;  // as given, for messages; "-" for standard input
@@ -31,6 +38,10 @@ struct InputFile {
     // opened as a file.
     console::file_system::Descriptor opened;
     int openError = 0;  // errno, when the name could not be opened as a file
+    // The bytes read when it was opened: its start, or all of it (whole);
+    // opened stands after them.
+    std::string held;
+    bool whole = false;
 };
 
 // "cannot open it: No such file or directory", for an input not opened.
@@ -42,8 +53,9 @@ std::string openFailure(const InputFile& input);
 // spoolLimit bytes, or Interrupted.
 InputFile openInput(const std::string& name, host::InterruptSource& interrupts);
 
-// All the bytes of an input that could be opened, read once into memory;
-// throws ToolError when there are more than limit, or Interrupted.
+// All the bytes of an input that could be opened: those held, and the rest
+// read from the file; throws ToolError when there are more than limit, or
+// Interrupted.
 std::vector<std::uint8_t> inputBytes(const InputFile& input, std::size_t limit,
                                      host::InterruptSource& interrupts);
 

@@ -43,14 +43,13 @@ void checkInterrupts(host::InterruptSource& interrupts) {
 // through, written in place whole where it cannot be replaced), and the
 // same report texts when it fails.
 void writeThroughChannel(const std::string& path, std::string_view bytes, bool durable,
-                         host::InterruptSource& interrupts) {
+                         host::InterruptSource& interrupts, fs::SaveFolders* saveFolders) {
     console::RunControl run(interrupts);
     console::FileChannel channel(run);
     channel.setDurable(durable);
+    channel.useSaveFolders(saveFolders);
     try {
-        channel.openHostPath(path, console::FileMode::writing);
-        channel.writeText(bytes);
-        channel.closeFile();
+        channel.writeWholeFile(path, bytes);
     } catch (const console::RunEnd& end) {
         throw ToolError(failureOnly(end).message);
     }
@@ -82,13 +81,15 @@ void writeAll(int fd, std::string_view bytes, host::InterruptSource& interrupts)
 }
 
 void writeOutput(const std::string& path, std::string_view bytes, bool durable,
-                 host::InterruptSource& interrupts) {
-    checkInterrupts(interrupts);
+                 host::InterruptSource& interrupts, fs::SaveFolders* saveFolders) {
     if (path == standardStream) {
         writeAll(STDOUT_FILENO, bytes, interrupts);
         return;
     }
-    writeThroughChannel(path, bytes, durable, interrupts);
+    // A file is written at once: the look for an interrupt that went with
+    // reading the input is the picture's one look, and a save that the
+    // channel has begun ends whole or leaves no trace.
+    writeThroughChannel(path, bytes, durable, interrupts, saveFolders);
 }
 
 void syncOutputs(const std::string& directory) {

@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+namespace console::file_system {
+class SaveFolders;
+}
+
 namespace picture_tools {
 
 // The name that stands for standard input or output.
@@ -20,8 +24,11 @@ inline constexpr std::string_view standardStream = "-";
 // file and its directory before it counts as written. Throws ToolError
 // with the save's report text, or Interrupted; either way a file that was
 // being replaced is left as it was and no new file stays behind.
+// A batch hands its outputs the lookups of their folders that they share
+// (saveFolders).
 void writeOutput(const std::string& path, std::string_view bytes, bool durable,
-                 host::InterruptSource& interrupts);
+                 host::InterruptSource& interrupts,
+                 console::file_system::SaveFolders* saveFolders = nullptr);
 
 // Writes all bytes to an open descriptor (a pipe, a terminal, a device),
 // waiting in short slices when it is full so that an interrupt is seen.

@@ -8,6 +8,8 @@
 #include "console/run/run_control.h"
 #include "picture_tools/output_file.h"
 
+#include <fcntl.h>
+
 namespace picture_tools {
 
 std::string itemPlace(int item) {
@@ -17,18 +19,21 @@ std::string itemPlace(int item) {
            std::to_string(column) + ")";
 }
 
-PictureFileRead readPictureFile(const std::string& path, bool bareLineFeedEndsLine,
-                                host::InterruptSource& interrupts) {
+namespace {
+
+// The editor's open on the channel once it is open: 400 items, each stored
+// before it is converted, as the editor stores a value before it paints the
+// cell; where the editor would paint it, the colour is kept.
+template <typename Open>
+PictureFileRead readItems(bool bareLineFeedEndsLine, host::InterruptSource& interrupts, Open open) {
     console::RunControl run(interrupts);
     console::FileChannel channel(run);
     channel.setBareLineFeedEndsLine(bareLineFeedEndsLine);
     PictureFileRead read;
     try {
-        channel.openHostPath(path, console::FileMode::reading);
+        open(channel);
         read.opened = true;
         for (int cell = 0; cell < cellCount; ++cell) {
-            // Stored before it is converted, as the editor stores a value
-            // before it paints the cell.
             read.picture.values[cell] = channel.readNumber();
             const std::int16_t whole = console::toInteger(run, read.picture.values[cell]);
             read.picture.colours[cell] = console::toColourIndex(run, whole);
@@ -39,6 +44,32 @@ PictureFileRead readPictureFile(const std::string& path, bool bareLineFeedEndsLi
         read.failure = failureOnly(end).message;
     }
     return read;
+}
+
+}  // namespace
+
+PictureFileRead readPictureFile(const std::string& path, bool bareLineFeedEndsLine,
+                                host::InterruptSource& interrupts) {
+    return readItems(bareLineFeedEndsLine, interrupts, [&](console::FileChannel& channel) {
+        channel.openHostPath(path, console::FileMode::reading);
+    });
+}
+
+PictureFileRead readPictureFile(const InputFile& input, bool bareLineFeedEndsLine,
+                                host::InterruptSource& interrupts) {
+    if (!input.opened.valid()) {
+        return readPictureFile(input.path, bareLineFeedEndsLine, interrupts);
+    }
+    return readItems(bareLineFeedEndsLine, interrupts, [&](console::FileChannel& channel) {
+        // The rest of a file larger than what was held is read from a copy
+        // of its descriptor, which stands after the bytes held.
+        namespace fs = console::file_system;
+        fs::Descriptor rest;
+        if (!input.whole) {
+            rest = fs::Descriptor(::fcntl(input.opened.get(), F_DUPFD_CLOEXEC, 0));
+        }
+        channel.openHeldInput(input.held, input.whole, std::move(rest));
+    });
 }
 
 std::string pictureFileText(const Picture& picture) {
@@ -56,8 +87,9 @@ std::string pictureFileText(const Picture& picture) {
 }
 
 void writePictureFile(const std::string& path, const Picture& picture, bool durable,
-                      host::InterruptSource& interrupts) {
-    writeOutput(path, pictureFileText(picture), durable, interrupts);
+                      host::InterruptSource& interrupts,
+                      console::file_system::SaveFolders* saveFolders) {
+    writeOutput(path, pictureFileText(picture), durable, interrupts, saveFolders);
 }
 
 }  // namespace picture_tools

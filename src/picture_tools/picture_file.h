@@ -5,9 +5,14 @@
 #pragma once
 
 #include "host/interrupt.h"
+#include "picture_tools/input_file.h"
 #include "picture_tools/picture.h"
 
 #include <string>
+
+namespace console::file_system {
+class SaveFolders;
+}
 
 namespace picture_tools {
 
@@ -33,12 +38,18 @@ struct PictureFileRead {
 // editor never does. Throws Interrupted when asked to stop.
 PictureFileRead readPictureFile(const std::string& path, bool bareLineFeedEndsLine,
                                 host::InterruptSource& interrupts);
+// The same for an input already opened (input_file.h), from the bytes it
+// holds: the file is not opened again. One that could not be opened is
+// opened by its path here, for the editor's own report of why.
+PictureFileRead readPictureFile(const InputFile& input, bool bareLineFeedEndsLine,
+                                host::InterruptSource& interrupts);
 
 // Writes the picture's values to path as a save writes them, replacing the
 // file only once it is whole (durable: synced first, as the editor's save
 // is). Throws ToolError with the editor's report text, or Interrupted.
 void writePictureFile(const std::string& path, const Picture& picture, bool durable,
-                      host::InterruptSource& interrupts);
+                      host::InterruptSource& interrupts,
+                      console::file_system::SaveFolders* saveFolders = nullptr);
 
 // The picture's values as writePictureFile writes them to a file.
 std::string pictureFileText(const Picture& picture);

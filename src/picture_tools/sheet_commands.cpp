@@ -3,6 +3,8 @@
 // no part of the output behind.
 #include "picture_tools/sheet_commands.h"
 
+#include "console/files/save_folders.h"
+
 #include "console/files/file_names.h"
 #include "picture_tools/command_support.h"
 #include "picture_tools/convert.h"
@@ -285,9 +287,11 @@ int sliceCommand(const std::vector<std::string>& arguments, std::ostream& out, s
         return exitInputFailed;
     }
     bool allWritten = true;
+    console::file_system::SaveFolders saveFolders;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         try {
-            writePictureFile(outputs[i], pictureOfColours(pictures[i]), false, interrupts);
+            writePictureFile(outputs[i], pictureOfColours(pictures[i]), false, interrupts,
+                             &saveFolders);
         } catch (const ToolError& error) {
             err << fileMessage(outputs[i], error.what());
             allWritten = false;

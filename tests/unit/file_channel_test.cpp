@@ -568,6 +568,30 @@ TEST_F(FileChannel, ReplacedFileKeepsOwnerGroupModeAndAcl) {
     EXPECT_NE(aclText(path("pic")).find("group::r--"), std::string::npos)
         << "the mask was copied into the owning group's entry";
 }
+
+// A folder whose default ACL gives its new files more than the old file
+// had: the file that replaces it has the old file's mode and no more,
+// although the old file had no ACL of its own to copy.
+TEST_F(FileChannel, ReplacedFileInAFolderWithADefaultAclHasOnlyWhatTheOldHad) {
+    std::filesystem::create_directory(path("shared"));
+    writeFile(path("shared/pic"), "old picture\r\n");
+    ASSERT_EQ(::chmod(path("shared/pic").c_str(), 0640), 0);
+    acl_t acl = acl_from_text("u::rwx,u:nobody:rwx,g::r-x,m::rwx,o::---");
+    ASSERT_NE(acl, nullptr);
+    ASSERT_EQ(acl_set_file(path("shared").c_str(), ACL_TYPE_DEFAULT, acl), 0);
+    acl_free(acl);
+    const std::string aclBefore = aclText(path("shared/pic"));
+    ASSERT_EQ(aclBefore.find("nobody"), std::string::npos);
+
+    saveZeroPicture(path("shared/pic"));
+    channel.closeFile();
+
+    EXPECT_EQ(readFile(path("shared/pic")), zeroPicture);
+    struct stat after {};
+    ASSERT_EQ(::stat(path("shared/pic").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(aclText(path("shared/pic")), aclBefore);
+}
 #endif
 
 TEST_F(FileChannel, LinkThatPointsNowhereGetsItsTargetMade) {

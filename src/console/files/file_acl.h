@@ -19,4 +19,13 @@ enum class AclCopy {
 // from its folder's default goes).
 AclCopy copyAcl(int from, int to);
 
+// Has the file open on fd an ACL of its own, beyond its permission bits?
+// True when the system cannot tell, so that the ACL is copied then.
+bool hasAcl(int fd);
+
+// Does the folder open on fd give the files made in it an ACL (a default
+// ACL)? True when the system cannot tell (a folder that may be searched
+// but not read).
+bool folderGivesAcl(int fd);
+
 }  // namespace console::file_system

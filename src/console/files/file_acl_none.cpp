@@ -7,4 +7,12 @@ AclCopy copyAcl(int, int) {
     return AclCopy::unsupported;
 }
 
+bool hasAcl(int) {
+    return false;
+}
+
+bool folderGivesAcl(int) {
+    return false;
+}
+
 }  // namespace console::file_system

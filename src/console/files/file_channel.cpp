@@ -32,11 +32,13 @@
 #include "console/files/file_channel.h"
 
 #include "console/files/channel_images.h"
+#include "console/files/file_acl.h"
 #include "console/files/file_attributes.h"
 #include "console/files/file_names.h"
 #include "console/files/file_system.h"
 #include "console/files/item_scanner.h"
 #include "console/files/new_file.h"
+#include "console/files/save_folders.h"
 #include "console/files/save_target.h"
 #include "console/numbers/number_text.h"
 
@@ -115,14 +117,20 @@ struct FileChannel::Impl final : BlockSource {
 
     RunControl& run;
     Way way = Way::closed;
-    fs::Descriptor fd;        // reading, streaming: the file or device
-    bool pollable = false;    // a pipe or device: non-blocking, waits in slices
-    fs::Descriptor existing;  // replacing, wholeInPlace: the old file
-    fs::NewFile replacement;  // replacing: the new file
-    fs::Descriptor folder;    // replacing: the target's folder
-    std::string name;         // replacing: the target's name in it
-    std::string held;         // wholeInPlace, replacing an old file: all that was written
-    bool syncWanted = true;   // sync the data before it takes the old file's place
+    fs::Descriptor fd;              // reading, streaming: the file or device
+    bool pollable = false;          // a pipe or device: non-blocking, waits in slices
+    fs::Descriptor existing;        // replacing, wholeInPlace: the old file
+    struct stat existingInfo {};    // its status
+    bool existingReadable = false;  // opened for reading too
+    // writeWholeFile: a new file over an old one is made only once its
+    // bytes are known
+    bool wholeFile = false;
+    fs::NewFile replacement;             // replacing: the new file
+    fs::SharedFolder folder;             // replacing: the target's folder
+    fs::SaveFolders* folders = nullptr;  // a batch's lookups, when it shares them
+    std::string name;                    // replacing: the target's name in it
+    std::string held;        // wholeInPlace, replacing an old file: all that was written
+    bool syncWanted = true;  // sync the data before it takes the old file's place
     std::array<std::uint8_t, transferSize> buffer{};
     std::size_t count = 0;
     ItemScanner scanner;
@@ -146,9 +154,23 @@ struct FileChannel::Impl final : BlockSource {
         return [this] { run.checkInterruptAfterWait(); };
     }
     void openForReading(const std::string& path);
+    void openHeld(std::string bytes, bool whole, fs::Descriptor rest);
+    fs::NewFile::Way newFileWay(mode_t mode, mode_t unnamedMode) {
+        fs::NewFile::Way way{mode, unnamedMode, false, std::nullopt};
+        if (folders != nullptr) {
+            way.unnamedFilesLink = folders->unnamedFilesLink();
+        }
+        return way;
+    }
     void openForWriting(const std::string& path);
     void openStreaming(const fs::SaveTarget& target);
     void startReplacing(fs::NewFile created, fs::SaveTarget& target);
+    // Replacing an existing file (existing, existingInfo): the new file
+    // that will take its place, or the way in place.
+    void makeReplacement();
+    // A whole file to be written over an existing one that may hold it
+    // already: true when it does, and the old file was kept and closed.
+    bool keepIfHolding(std::string_view bytes);
     void startWholeInPlace();
     void append(std::string_view bytes);
     void flush();
@@ -163,11 +185,14 @@ struct FileChannel::Impl final : BlockSource {
 
 std::span<const std::uint8_t> FileChannel::Impl::readBlock() {
     if (spooledServed < spooled.size()) {
-        const std::size_t taken = std::min(buffer.size(), spooled.size() - spooledServed);
-        std::memcpy(buffer.data(), spooled.data() + spooledServed, taken);
-        spooledServed += taken;
+        // What was read ahead is there in memory: one block, one look for
+        // a break.
+        const std::span<const std::uint8_t> held(
+            reinterpret_cast<const std::uint8_t*>(spooled.data()) + spooledServed,
+            spooled.size() - spooledServed);
+        spooledServed = spooled.size();
         run.checkInterrupt();
-        return {buffer.data(), taken};
+        return held;
     }
     if (spooledWhole) {
         return {};
@@ -236,6 +261,15 @@ void FileChannel::Impl::openForReading(const std::string& path) {
     }
 }
 
+void FileChannel::Impl::openHeld(std::string bytes, bool whole, fs::Descriptor rest) {
+    fd = std::move(rest);
+    pollable = false;
+    spooled = std::move(bytes);
+    spooledServed = 0;
+    spooledWhole = whole || !fd.valid();
+    way = Way::reading;
+}
+
 void FileChannel::Impl::readAsImage(const std::string& path) {
     // Only the whole file tells an image from picture text. It is read as
     // the item reader reads, so that a file that never ends can be broken
@@ -262,7 +296,7 @@ void FileChannel::Impl::readAsImage(const std::string& path) {
 void FileChannel::Impl::openStreaming(const fs::SaveTarget& target) {
     // No O_TRUNC: a device has no length to cut, and a pipe must not wait
     // for a reader (no reader is ENXIO, "Device unavailable").
-    fs::Descriptor opened(::openat(target.folder.get(), target.name.c_str(),
+    fs::Descriptor opened(::openat(target.folder->get(), target.name.c_str(),
                                    O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!opened.valid()) {
         run.fatalError(fs::openForWritingError(errno));
@@ -273,7 +307,7 @@ void FileChannel::Impl::openStreaming(const fs::SaveTarget& target) {
 }
 
 void FileChannel::Impl::openForWriting(const std::string& path) {
-    fs::SaveTarget target = fs::findSaveTarget(path);
+    fs::SaveTarget target = fs::findSaveTarget(path, folders);
     if (target.error != 0) {
         run.fatalError(target.error);
     }
@@ -281,7 +315,7 @@ void FileChannel::Impl::openForWriting(const std::string& path) {
         // Unreadable, the old file is replaced as if it were no image.
         images.startWriting(
             path, target.exists && S_ISREG(target.info.st_mode)
-                      ? fs::Descriptor(::openat(target.folder.get(), target.name.c_str(),
+                      ? fs::Descriptor(::openat(target.folder->get(), target.name.c_str(),
                                                 O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC))
                       : fs::Descriptor());
     }
@@ -293,13 +327,13 @@ void FileChannel::Impl::openForWriting(const std::string& path) {
     // cost it a walk of the whole folder for every file; the next save of
     // its own there does it.
     if (syncWanted) {
-        fs::removeStaleTemporaries(target.folder.get());
+        fs::removeStaleTemporaries(target.folder->get());
     }
     int code = 0;
     if (!target.exists) {
         // A new file: the umask (or the folder's default ACL) decides its
         // permissions, as for any file.
-        fs::NewFile created = fs::NewFile::create(target.folder.get(), 0666, code);
+        fs::NewFile created = fs::NewFile::create(target.folder, newFileWay(0666, 0666), code);
         if (!created.valid()) {
             run.fatalError(fs::openForWritingError(code));
         }
@@ -308,38 +342,93 @@ void FileChannel::Impl::openForWriting(const std::string& path) {
     }
     // The target must be writable itself, not only its folder: a read-only
     // file stays refused although a rename could replace it. This
-    // descriptor is also where a save in place goes.
-    existing = fs::Descriptor(::openat(target.folder.get(), target.name.c_str(),
-                                       O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
+    // descriptor is also where a save in place goes; a whole file written
+    // at once reads it too, to see whether it holds that already.
+    const int openFlags = O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
+    existingReadable = false;
+    if (wholeFile) {
+        existing =
+            fs::Descriptor(::openat(target.folder->get(), target.name.c_str(), O_RDWR | openFlags));
+        existingReadable = existing.valid();
+    }
+    if (!existing.valid()) {
+        existing = fs::Descriptor(
+            ::openat(target.folder->get(), target.name.c_str(), O_WRONLY | openFlags));
+    }
     if (!existing.valid()) {
         run.fatalError(fs::openForWritingError(errno));
     }
-    struct stat info {};
-    if (::fstat(existing.get(), &info) != 0) {
+    bool mountRoot = false;
+    if (!fs::fileStatus(existing.get(), existingInfo, mountRoot)) {
         run.fatalError(fs::openForWritingError(errno));
     }
-    if (info.st_nlink > 1 || fs::isMountRoot(existing.get())) {
+    if (existingInfo.st_nlink > 1 || mountRoot) {
         // A new file would take only this one of the file's names, or could
         // not be renamed over a file mounted in place.
         startWholeInPlace();
         return;
     }
-    fs::NewFile created = fs::NewFile::create(target.folder.get(), 0600, code);
+    folder = std::move(target.folder);
+    name = std::move(target.name);
+    held.clear();
+    pollable = false;
+    way = Way::replacing;
+    if (!wholeFile) {
+        makeReplacement();
+    }
+}
+
+void FileChannel::Impl::makeReplacement() {
+    // Private until it has the old file's attributes; unnamed, nobody can
+    // open it before it has its name, so it is made as the old file is and
+    // needs nothing more where owner and group come out the same.
+    int code = 0;
+    fs::NewFile created =
+        fs::NewFile::create(folder, newFileWay(0600, existingInfo.st_mode & 07777), code);
     if (!created.valid()) {
         if (refusesNewFiles(code)) {
             startWholeInPlace();
             return;
         }
         // The file exists; what stops a new one is a full disk.
-        run.fatalError(code == ENOSPC || code == EDQUOT ? error::diskFull
-                                                        : fs::openForWritingError(code));
+        failWrite(code == ENOSPC || code == EDQUOT ? error::diskFull
+                                                   : fs::openForWritingError(code));
     }
-    if (!fs::takeOverAttributes(existing.get(), info, created.get())) {
+    const bool folderGivesAcl =
+        folders != nullptr ? folders->givesAcl(folder) : fs::folderGivesAcl(folder->get());
+    if (!fs::takeOverAttributes(existing.get(), existingInfo, created.get(), folderGivesAcl)) {
         created.discard();
         startWholeInPlace();
         return;
     }
-    startReplacing(std::move(created), target);
+    replacement = std::move(created);
+}
+
+bool FileChannel::Impl::keepIfHolding(std::string_view bytes) {
+    if (!existingReadable || existingInfo.st_size != static_cast<off_t>(bytes.size())) {
+        return false;
+    }
+    // One byte more than expected, to see that the file has not grown.
+    std::string old(bytes.size() + 1, '\0');
+    ssize_t got = 0;
+    do {
+        got = ::pread(existing.get(), old.data(), old.size(), 0);
+    } while (got < 0 && errno == EINTR);
+    if (got != static_cast<ssize_t>(bytes.size()) ||
+        std::string_view(old).substr(0, bytes.size()) != bytes) {
+        return false;
+    }
+    // The file is what the save would make of it: it stays, written now.
+    if (::futimens(existing.get(), nullptr) != 0) {
+        return false;
+    }
+    if (syncWanted) {
+        if (const int code = fs::syncFile(existing.get(), lookForInterrupts()); code != 0) {
+            failWrite(fs::writeError(code));
+        }
+    }
+    abandon();
+    return true;
 }
 
 void FileChannel::Impl::startReplacing(fs::NewFile created, fs::SaveTarget& target) {
@@ -433,6 +522,15 @@ void FileChannel::Impl::append(std::string_view bytes) {
     if (way == Way::replacing && existing.valid()) {
         held += bytes;  // in case the old file refuses to be replaced
     }
+    if (way == Way::replacing && bytes.size() >= buffer.size()) {
+        // A whole file at once (a picture tool's output): written as it
+        // is, in one write, after what the buffer holds.
+        flush();
+        if (const int code = fs::writeAll(replacement.get(), bytes); code != 0) {
+            failWrite(fs::writeError(code));
+        }
+        return;
+    }
     while (!bytes.empty()) {
         std::size_t room = buffer.size() - count;
         std::size_t taken = std::min(room, bytes.size());
@@ -455,15 +553,15 @@ void FileChannel::Impl::finishReplacing() {
         }
     }
     if (!existing.valid()) {
-        int code = replacement.linkAs(folder.get(), name);
+        int code = replacement.linkAs(folder->get(), name);
         if (code == EEXIST) {
             // Another program made the file meanwhile; the save replaces it.
-            code = replacement.replace(folder.get(), name);
+            code = replacement.replace(folder->get(), name);
         }
         if (code != 0) {
             failWrite(fs::replaceError(code));
         }
-    } else if (replacement.replace(folder.get(), name) != 0) {
+    } else if (replacement.replace(folder->get(), name) != 0) {
         // Refused (a file mounted in place is busy, a sticky folder keeps
         // another user's file): the file is written in place, whole.
         replacement.discard();
@@ -472,7 +570,7 @@ void FileChannel::Impl::finishReplacing() {
     }
     (void)replacement.close();
     if (syncWanted) {
-        (void)fs::syncFile(folder.get());
+        (void)fs::syncFile(folder->get());
     }
     abandon();
 }
@@ -545,6 +643,38 @@ void FileChannel::openHostPath(const std::string& path, FileMode mode) {
     } else {
         impl_->openForWriting(path);
     }
+}
+
+void FileChannel::openHeldInput(std::string bytes, bool whole, file_system::Descriptor rest) {
+    if (isOpen()) {
+        run_.fatalError(error::badFileNameOrNumber);
+    }
+    impl_->count = 0;
+    impl_->scanner.reset();
+    impl_->openHeld(std::move(bytes), whole, std::move(rest));
+}
+
+void FileChannel::useSaveFolders(file_system::SaveFolders* folders) {
+    impl_->folders = folders;
+}
+
+void FileChannel::writeWholeFile(const std::string& path, std::string_view bytes) {
+    impl_->wholeFile = true;
+    try {
+        openHostPath(path, FileMode::writing);
+    } catch (...) {
+        impl_->wholeFile = false;
+        throw;
+    }
+    impl_->wholeFile = false;
+    if (impl_->way == Way::replacing && !impl_->replacement.valid()) {
+        if (impl_->keepIfHolding(bytes)) {
+            return;
+        }
+        impl_->makeReplacement();
+    }
+    writeText(bytes);
+    closeFile();
 }
 
 void FileChannel::setDurable(bool durable) {

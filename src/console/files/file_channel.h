@@ -9,6 +9,7 @@
 // image formats) is read whole and written whole, the same safe way.
 #pragma once
 
+#include "console/files/file_system.h"
 #include "console/files/image_formats.h"
 #include "console/numbers/number_text.h"
 #include "console/run/run_control.h"
@@ -19,6 +20,10 @@
 #include <string_view>
 
 namespace console {
+
+namespace file_system {
+class SaveFolders;
+}
 
 enum class FileMode { reading, writing };
 
@@ -41,6 +46,23 @@ public:
     // without the checks and the mapping of a typed name. The same ways,
     // buffering and errors as openFile.
     void openHostPath(const std::string& path, FileMode mode);
+    // For the picture tools, which read an input (or its start) at once to
+    // tell its kind: reading goes on from those bytes as from a file opened
+    // for reading that holds them, and then, unless whole, from the file
+    // open on rest (a regular file, locked shared by whoever opened it, at
+    // the offset after them). The same items and errors as openHostPath.
+    void openHeldInput(std::string bytes, bool whole, file_system::Descriptor rest);
+    // For the picture tools, which write a whole file at once: as
+    // openHostPath for writing, writeText and closeFile, except that a
+    // regular file there that already holds exactly these bytes is kept
+    // (its modification time set, and synced when durable) rather than
+    // replaced by a copy of itself: what a rebuild over its own outputs
+    // finds.
+    void writeWholeFile(const std::string& path, std::string_view bytes);
+    // For a batch of saves: the lookups that its saves share (the walks to
+    // their folders, what the folders are like), which must outlive the
+    // channel's saves; none at the start, and then each save looks itself.
+    void useSaveFolders(file_system::SaveFolders* folders);
     // Whether closeFile makes a replacing save durable (the new file and
     // its directory synced) before it counts as done; on at the start. A
     // batch of many files may do without: each file still appears whole or

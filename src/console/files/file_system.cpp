@@ -14,6 +14,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -153,18 +154,34 @@ int renameWithoutReplacing(int fromFolder, const std::string& from, int toFolder
     return 0;
 }
 
-bool isMountRoot(int fd) {
+bool fileStatus(int fd, struct stat& info, bool& mountRoot) {
+    mountRoot = false;
 #ifdef STATX_ATTR_MOUNT_ROOT
-    struct statx info {};
-    if (::statx(fd, "", AT_EMPTY_PATH, 0, &info) != 0) {
-        return false;
+    struct statx status {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &status) == 0 &&
+        (status.stx_mask & STATX_BASIC_STATS) == STATX_BASIC_STATS) {
+        info = {};
+        info.st_dev = makedev(status.stx_dev_major, status.stx_dev_minor);
+        info.st_ino = status.stx_ino;
+        info.st_mode = status.stx_mode;
+        info.st_nlink = status.stx_nlink;
+        info.st_uid = status.stx_uid;
+        info.st_gid = status.stx_gid;
+        info.st_rdev = makedev(status.stx_rdev_major, status.stx_rdev_minor);
+        info.st_size = static_cast<off_t>(status.stx_size);
+        info.st_blksize = static_cast<blksize_t>(status.stx_blksize);
+        info.st_blocks = static_cast<blkcnt_t>(status.stx_blocks);
+        info.st_atim = {status.stx_atime.tv_sec, status.stx_atime.tv_nsec};
+        info.st_mtim = {status.stx_mtime.tv_sec, status.stx_mtime.tv_nsec};
+        info.st_ctim = {status.stx_ctime.tv_sec, status.stx_ctime.tv_nsec};
+        mountRoot = (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                    (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+        return true;
     }
-    return (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
-           (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-#else
-    (void)fd;
-    return false;
 #endif
+    // No statx (or not all of the status from it): fstat says all but the
+    // mount.
+    return ::fstat(fd, &info) == 0;
 }
 
 int writeAll(int fd, std::string_view bytes) {

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,10 @@ public:
 private:
     int fd_ = -1;
 };
+
+// A folder that several files being saved at once stand on: a batch's
+// outputs share the one descriptor of their folder.
+using SharedFolder = std::shared_ptr<const Descriptor>;
 
 // How long one wait on a pipe or device lasts before the caller looks for a
 // break request again.
@@ -90,9 +95,11 @@ inline bool sameFile(const struct stat& a, const struct stat& b) {
 int renameWithoutReplacing(int fromFolder, const std::string& from, int toFolder,
                            const std::string& to);
 
-// Is the open file the root of a mount (a file mounted in place, which no
-// rename can replace)? False where the system cannot tell.
-bool isMountRoot(int fd);
+// The status of the open file (fstat), and whether it is the root of a
+// mount (a file mounted in place, which no rename can replace; false where
+// the system cannot tell), in one look. False, with errno, when the status
+// cannot be had.
+bool fileStatus(int fd, struct stat& info, bool& mountRoot);
 
 // Writes all the bytes at the descriptor's position; 0 when done, else the
 // host's error code (ENOSPC for a write that stored less than asked).

@@ -3,11 +3,15 @@
 // The unnamed way needs O_TMPFILE from the file system and /proc to link
 // the file by its descriptor; where either is missing the file is made under
 // a hidden name instead. Either way the lock is taken before the file has
-// any name, except for the moment between creating a hidden name and
-// locking it; a clean-up that removes a file in that moment costs the save
-// nothing but its temporary name (the save then fails to rename and writes
-// in place).
+// a temporary name, except for the moment between creating a hidden name
+// and locking it; a clean-up that removes a file in that moment costs the
+// save nothing but its temporary name (the save then fails to rename and
+// writes in place). An unnamed file that goes straight to its own name is
+// never under a temporary one, and needs no lock unless its maker wants
+// one.
 #include "console/files/new_file.h"
+
+#include "console/files/save_folders.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -96,6 +100,7 @@ std::string randomTag() {
 NewFile::NewFile(NewFile&& other) noexcept
     : descriptor_(std::move(other.descriptor_)),
       folder_(std::move(other.folder_)),
+      locked_(other.locked_),
       temporaryName_(std::move(other.temporaryName_)) {
     other.temporaryName_.clear();
 }
@@ -105,6 +110,7 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
         discard();
         descriptor_ = std::move(other.descriptor_);
         folder_ = std::move(other.folder_);
+        locked_ = other.locked_;
         temporaryName_ = std::move(other.temporaryName_);
         other.temporaryName_.clear();
     }
@@ -112,18 +118,26 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
 }
 
 NewFile NewFile::create(int folder, mode_t mode, int& errorCode) {
-    NewFile file;
-    file.folder_ = Descriptor(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
-    if (!file.folder_.valid()) {
+    auto copy = std::make_shared<Descriptor>(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!copy->valid()) {
         errorCode = errno;
-        return file;
+        return {};
     }
+    return create(std::move(copy), {mode, mode, true, std::nullopt}, errorCode);
+}
+
+NewFile NewFile::create(SharedFolder folder, const Way& way, int& errorCode) {
+    NewFile file;
+    file.folder_ = std::move(folder);
+    const int at = file.folder_->get();
 #ifdef O_TMPFILE
-    if (::access("/proc/self/fd", X_OK) == 0) {
-        const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (way.unnamedFilesLink ? *way.unnamedFilesLink : procDescriptorsLink()) {
+        const int fd = ::openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, way.unnamedMode);
         if (fd >= 0) {
             file.descriptor_ = Descriptor(fd);
-            lock(fd);
+            if (way.lockAtOnce) {
+                file.lockOnce();
+            }
             errorCode = 0;
             return file;
         }
@@ -134,12 +148,12 @@ NewFile NewFile::create(int folder, mode_t mode, int& errorCode) {
 #endif
     for (int attempt = 0; attempt < nameAttempts; ++attempt) {
         std::string name = temporaryName(attempt);
-        const int fd = ::openat(folder, name.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        const int fd = ::openat(at, name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, way.mode);
         if (fd >= 0) {
             file.descriptor_ = Descriptor(fd);
             file.temporaryName_ = std::move(name);
-            lock(fd);
+            file.lockOnce();
             errorCode = 0;
             return file;
         }
@@ -150,6 +164,13 @@ NewFile NewFile::create(int folder, mode_t mode, int& errorCode) {
     }
     file.folder_.reset();
     return file;
+}
+
+void NewFile::lockOnce() {
+    if (!locked_) {
+        lock(descriptor_.get());
+        locked_ = true;
+    }
 }
 
 int NewFile::linkUnnamed(int folder, const std::string& name) {
@@ -164,7 +185,7 @@ int NewFile::linkAs(int folder, const std::string& name) {
     if (temporaryName_.empty()) {
         return linkUnnamed(folder, name);
     }
-    if (const int code = renameWithoutReplacing(folder_.get(), temporaryName_, folder, name);
+    if (const int code = renameWithoutReplacing(folder_->get(), temporaryName_, folder, name);
         code != 0) {
         return code;
     }
@@ -177,10 +198,11 @@ int NewFile::replace(int folder, const std::string& name) {
         // Linking never replaces, so the file gets a temporary name first;
         // a kill between this link and the rename leaves that name behind,
         // unlocked, for the next save in the folder to remove.
+        lockOnce();
         int code = EEXIST;
         for (int attempt = 0; attempt < nameAttempts && code == EEXIST; ++attempt) {
             std::string temporary = temporaryName(attempt);
-            code = linkUnnamed(folder_.get(), temporary);
+            code = linkUnnamed(folder_->get(), temporary);
             if (code == 0) {
                 temporaryName_ = std::move(temporary);
             }
@@ -188,13 +210,13 @@ int NewFile::replace(int folder, const std::string& name) {
         if (code != 0) {
             return code;
         }
-        if (::renameat(folder_.get(), temporaryName_.c_str(), folder, name.c_str()) != 0) {
+        if (::renameat(folder_->get(), temporaryName_.c_str(), folder, name.c_str()) != 0) {
             code = errno;
-            (void)::unlinkat(folder_.get(), temporaryName_.c_str(), 0);
+            (void)::unlinkat(folder_->get(), temporaryName_.c_str(), 0);
             temporaryName_.clear();
             return code;
         }
-    } else if (::renameat(folder_.get(), temporaryName_.c_str(), folder, name.c_str()) != 0) {
+    } else if (::renameat(folder_->get(), temporaryName_.c_str(), folder, name.c_str()) != 0) {
         return errno;
     }
     temporaryName_.clear();
@@ -207,8 +229,8 @@ int NewFile::close() {
 }
 
 void NewFile::discard() noexcept {
-    if (!temporaryName_.empty() && folder_.valid()) {
-        (void)::unlinkat(folder_.get(), temporaryName_.c_str(), 0);
+    if (!temporaryName_.empty() && folder_ && folder_->valid()) {
+        (void)::unlinkat(folder_->get(), temporaryName_.c_str(), 0);
     }
     temporaryName_.clear();
     descriptor_.reset();

@@ -3,15 +3,17 @@
 // hidden temporary name beside its final place, then linked or renamed into
 // place in one step. Saves, rescue files and recovery copies are made so.
 //
-// Every new file holds an exclusive flock for as long as it is open. A
-// temporary name that nobody holds locked belongs to a run that died (kill
-// -9, a crash, a power cut), and the next save in that folder removes it.
+// Every new file under a temporary name holds an exclusive flock for as
+// long as it is open. A temporary name that nobody holds locked belongs to
+// a run that died (kill -9, a crash, a power cut), and the next save in
+// that folder removes it.
 #pragma once
 
 #include "console/files/file_system.h"
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 
 namespace console::file_system {
@@ -25,9 +27,27 @@ public:
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
 
-    // Makes an empty file in the folder (a descriptor of it); the
-    // permissions are mode less the umask, or what the folder's default ACL
-    // gives. errorCode is the host's error code when none could be made.
+    // How a file is made.
+    struct Way {
+        // The permissions asked for: less the umask, or what the folder's
+        // default ACL gives.
+        mode_t mode = 0600;
+        // Those asked for when the file is made unnamed, which nobody can
+        // open before it is complete and has its name.
+        mode_t unnamedMode = 0600;
+        // Lock the file as soon as it is made; otherwise an unnamed file is
+        // locked only before it gets a temporary name (a file that goes
+        // straight to its own name needs no lock).
+        bool lockAtOnce = true;
+        // Whether an unnamed file can be linked through /proc/self/fd, when
+        // the caller knows already; otherwise create looks.
+        std::optional<bool> unnamedFilesLink;
+    };
+    // Makes an empty file in the folder (a descriptor of it), the way
+    // given. errorCode is the host's error code when none could be made.
+    static NewFile create(SharedFolder folder, const Way& way, int& errorCode);
+    // The same in a folder given by its descriptor, which the file keeps a
+    // copy of; mode for a named and an unnamed file alike, locked at once.
     static NewFile create(int folder, mode_t mode, int& errorCode);
 
     bool valid() const { return descriptor_.valid(); }
@@ -47,9 +67,11 @@ public:
 
 private:
     int linkUnnamed(int folder, const std::string& name);
+    void lockOnce();
 
     Descriptor descriptor_;
-    Descriptor folder_;          // where a temporary name lives
+    SharedFolder folder_;  // where a temporary name lives
+    bool locked_ = false;
     std::string temporaryName_;  // empty while the file has no name at all
 };
 

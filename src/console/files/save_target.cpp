@@ -5,6 +5,7 @@
 #include "console/files/save_target.h"
 
 #include "console/files/file_names.h"
+#include "console/files/save_folders.h"
 #include "console/run/run_errors.h"
 
 #include <fcntl.h>
@@ -62,7 +63,7 @@ bool mayFollow(const struct stat& folder, const struct stat& link) {
 
 // A folder reached by a walk, or the run-time error that stopped it.
 struct FolderWalk {
-    Descriptor folder;
+    SharedFolder folder;
     int error = 0;
 };
 
@@ -95,7 +96,11 @@ LinkText followLink(int folder, const std::string& name, const struct stat& link
 
 // Where a link's text starts from: the root for an absolute one, else the
 // folder that holds the link.
-FolderWalk startOf(const std::string& path, Descriptor here) {
+SharedFolder shared(int fd) {
+    return std::make_shared<const Descriptor>(fd);
+}
+
+FolderWalk startOf(const std::string& path, SharedFolder here) {
     if (path.empty() || path.front() != '/') {
         return {std::move(here), 0};
     }
@@ -103,13 +108,13 @@ FolderWalk startOf(const std::string& path, Descriptor here) {
     if (root < 0) {
         return {{}, openForWritingError(errno)};
     }
-    return {Descriptor(root), 0};
+    return {shared(root), 0};
 }
 
 // Walks from the folder down the path, one part at a time, each link by
 // the rule above; ".." is the parent of the folder reached, as the system
 // takes it.
-FolderWalk walkFolders(Descriptor from, const std::string& path, int& linksLeft) {
+FolderWalk walkFolders(SharedFolder from, const std::string& path, int& linksLeft) {
     FolderWalk walk = startOf(path, std::move(from));
     std::size_t start = 0;
     while (walk.error == 0 && start < path.size()) {
@@ -122,9 +127,9 @@ FolderWalk walkFolders(Descriptor from, const std::string& path, int& linksLeft)
         if (part.empty() || part == ".") {
             continue;
         }
-        const int next = openFolder(walk.folder.get(), part.c_str());
+        const int next = openFolder(walk.folder->get(), part.c_str());
         if (next >= 0) {
-            walk.folder = Descriptor(next);
+            walk.folder = shared(next);
             continue;
         }
         // Refused: a link (which a folder opened without following links
@@ -132,11 +137,11 @@ FolderWalk walkFolders(Descriptor from, const std::string& path, int& linksLeft)
         const int refused = errno;
         struct stat info {};
         if ((refused != ELOOP && refused != ENOTDIR) ||
-            ::fstatat(walk.folder.get(), part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            ::fstatat(walk.folder->get(), part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISLNK(info.st_mode)) {
             return {{}, openForWritingError(refused)};
         }
-        LinkText to = followLink(walk.folder.get(), part, info, linksLeft);
+        LinkText to = followLink(walk.folder->get(), part, info, linksLeft);
         if (to.error != 0) {
             return {{}, to.error};
         }
@@ -147,7 +152,7 @@ FolderWalk walkFolders(Descriptor from, const std::string& path, int& linksLeft)
 
 }  // namespace
 
-SaveTarget findSaveTarget(const std::string& path) {
+SaveTarget findSaveTarget(const std::string& path, SaveFolders* folders) {
     SaveTarget target;
     auto fail = [&](int number) {
         target.error = number;
@@ -155,16 +160,34 @@ SaveTarget findSaveTarget(const std::string& path) {
         return std::move(target);
     };
 
-    int linksLeft = linkLimit;
-    const int here = openFolder(AT_FDCWD, ".");
-    if (here < 0) {
-        return fail(openForWritingError(errno));
+    // The folder part, walked from the current folder, or as a batch
+    // walked it before.
+    const std::string folderPath = parentDirectory(path);
+    std::optional<SaveFolders::Walk> known;
+    if (folders != nullptr) {
+        known = folders->walkTo(folderPath);
     }
-    FolderWalk walk = walkFolders(Descriptor(here), parentDirectory(path), linksLeft);
-    if (walk.error != 0) {
-        return fail(walk.error);
+    if (!known) {
+        SaveFolders::Walk walked;
+        walked.linksLeft = linkLimit;
+        const int here = openFolder(AT_FDCWD, ".");
+        if (here < 0) {
+            walked.error = openForWritingError(errno);
+        } else {
+            FolderWalk walk = walkFolders(shared(here), folderPath, walked.linksLeft);
+            walked.folder = std::move(walk.folder);
+            walked.error = walk.error;
+        }
+        if (folders != nullptr) {
+            folders->rememberWalk(folderPath, walked);
+        }
+        known = std::move(walked);
     }
-    target.folder = std::move(walk.folder);
+    if (known->error != 0) {
+        return fail(known->error);
+    }
+    int linksLeft = known->linksLeft;
+    target.folder = std::move(known->folder);
     std::string name = lastPart(path);
     // A trailing "/" asks for a folder, which a save can never write.
     bool folderAsked = endsWithSlash(path);
@@ -174,7 +197,7 @@ SaveTarget findSaveTarget(const std::string& path) {
             name.push_back('/');
         }
         struct stat info {};
-        if (::fstatat(target.folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(target.folder->get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             const int code = errno;
             if (code == ENOENT && !folderAsked) {
                 target.name = std::move(name);
@@ -183,12 +206,13 @@ SaveTarget findSaveTarget(const std::string& path) {
             return fail(openForWritingError(code));
         }
         if (S_ISLNK(info.st_mode)) {
-            LinkText to = followLink(target.folder.get(), name, info, linksLeft);
+            LinkText to = followLink(target.folder->get(), name, info, linksLeft);
             if (to.error != 0) {
                 return fail(to.error);
             }
             folderAsked = endsWithSlash(to.text);
-            walk = walkFolders(std::move(target.folder), parentDirectory(to.text), linksLeft);
+            FolderWalk walk =
+                walkFolders(std::move(target.folder), parentDirectory(to.text), linksLeft);
             if (walk.error != 0) {
                 return fail(walk.error);
             }

@@ -17,9 +17,11 @@
 
 namespace console::file_system {
 
+class SaveFolders;
+
 struct SaveTarget {
-    Descriptor folder;  // the folder that holds (or will hold) the file
-    std::string name;   // the file's name in it
+    SharedFolder folder;  // the folder that holds (or will hold) the file
+    std::string name;     // the file's name in it
     bool exists = false;
     struct stat info {};  // the file, when it exists
     int error = 0;        // a run-time error number when the path fails
@@ -30,6 +32,9 @@ struct SaveTarget {
 // not) is followed only when it belongs to this user or to the folder's
 // owner, as the system itself follows links in sticky folders: another
 // user's link is refused (75) rather than written through.
-SaveTarget findSaveTarget(const std::string& path);
+//
+// With folders (a batch's lookups), the walk to the path's folder is made
+// once for all the paths in that folder.
+SaveTarget findSaveTarget(const std::string& path, SaveFolders* folders = nullptr);
 
 }  // namespace console::file_system
