@@ -9,7 +9,7 @@
 //   the WebAssembly file's size, gzipped at level 9 as a web server would;
 //   edit-mode keys a second: 200,000 key words queued at
 //     once (the same four), until the program waits for a key again.
-// The page runs with ?trace, which records those times (page.js).
+// The page runs with ?trace, which records those times (trace.js).
 //
 // Usage: node bench/web_figures.mjs PAGE_DIR TEST_DIR
 //   PAGE_DIR  the built page (<web build>/web)
