@@ -12,8 +12,8 @@
 #   play host memory, 100 million keys      bench/script_memory.sh
 #   2,000 pictures x8 to PNG, GIF, BMP, against mogrify  bench/picture_batch.sh
 #   the web page in Chromium: load to first frame, key event to drawn
-#   frame, WebAssembly size gzipped, edit-mode keys a second
-#                                           bench/web_figures.mjs
+#   frame, WebAssembly size gzipped, edit-mode keys a second, pointer
+#   press to drawn frame, a 20-cell drag    bench/web_figures.mjs
 #
 # Each benchmark's own output goes to standard error as it runs; the table
 # goes to standard output. The exit status is 0 when every target is met.
@@ -222,6 +222,23 @@ if [[ $line =~ value=([0-9]+) ]]; then
     row "Edit-mode keys a second (Chromium)" "> 500,000" "$(thousands "$value")" "$met"
 else
     row "Edit-mode keys a second (Chromium)" "> 500,000" "—" ""
+fi
+
+line=$(grep '^web_pointer_to_frame_ms ' "$work/web")
+if [[ $line =~ median=([0-9.]+).*p99=([0-9.]+) ]]; then
+    below "${BASH_REMATCH[1]}" 2 && met=1 || met=0
+    row "Pointer press to drawn frame (Chromium, 200 presses)" "< 2 ms median" \
+        "median ${BASH_REMATCH[1]} ms, 99th pct ${BASH_REMATCH[2]} ms" "$met"
+else
+    row "Pointer press to drawn frame (Chromium)" "< 2 ms median" "—" ""
+fi
+line=$(grep '^web_drag_20_cells_ms ' "$work/web")
+if [[ $line =~ median=([0-9.]+).*max=([0-9.]+) ]]; then
+    below "${BASH_REMATCH[1]}" 20 && met=1 || met=0
+    row "A 20-cell drag painted (Chromium, 20 drags)" "< 20 ms" \
+        "median ${BASH_REMATCH[1]} ms, at most ${BASH_REMATCH[2]} ms" "$met"
+else
+    row "A 20-cell drag painted (Chromium)" "< 20 ms" "—" ""
 fi
 
 echo "| What | Target | Measured | Result |"

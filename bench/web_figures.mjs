@@ -8,7 +8,15 @@
 //     before the next key;
 //   the WebAssembly file's size, gzipped at level 9 as a web server would;
 //   edit-mode keys a second: 200,000 key words queued at
-//     once (the same four), until the program waits for a key again.
+//     once (the same four), until the program waits for a key again;
+//   pointer press to drawn frame: each press's PointerEvent time to the end
+//     of the draw of its frame, for 200 presses of the mouse's left button
+//     on two cells by turns (each moves the cursor, the first of each also
+//     paints), far enough apart that each frame is done before the next;
+//   a 20-cell drag: a press on the first cell of an empty row and one move
+//     to its last, in one go, to the draw of the frame with all 20 cells
+//     painted (the program paints one cell at a time), for each of the 20
+//     rows.
 // The page runs with ?trace, which records those times (trace.js).
 //
 // Usage: node bench/web_figures.mjs PAGE_DIR TEST_DIR
@@ -20,6 +28,8 @@
 //   web_key_to_frame_ms median=M p99=P keys=N
 //   web_wasm_bytes gzip=G raw=R
 //   web_keys_per_second value=K keys=N
+//   web_pointer_to_frame_ms median=M p99=P presses=N
+//   web_drag_20_cells_ms median=M max=X drags=N
 import fs from 'node:fs';
 import path from 'node:path';
 import {pathToFileURL} from 'node:url';
@@ -84,6 +94,57 @@ try {
     }, count));
   }
   console.log(`web_keys_per_second value=${Math.round(median(rates))} keys=${count}`);
+
+  // The pointer, on the empty picture of a new run.
+  await page.reload();
+  await page.waitForFunction(() => window.zeboTrace.firstFrame !== null);
+  const box = await page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().toJSON());
+  // The page point of grid cell (row, column): x 8(C + 8), y 8(R + 1).
+  const cellAt = (row, column) => ({
+    x: box.left + ((8 * (column + 8) + 4) * box.width) / 320,
+    y: box.top + ((8 * (row + 1) + 4) * box.height) / 200,
+  });
+
+  const drags = await page.evaluate(async (rows) => {
+    const canvas = document.getElementById('screen');
+    const times = [];
+    for (const [first, last] of rows) {
+      const event = (type, point, buttons) => canvas.dispatchEvent(new PointerEvent(type, {
+        pointerId: 1,
+        pointerType: 'mouse',
+        isPrimary: true,
+        button: type === 'pointermove' ? -1 : 0,
+        buttons,
+        clientX: point.x,
+        clientY: point.y,
+        bubbles: true,
+        cancelable: true,
+      }));
+      const done = window.zeboTrace.bench.idle();
+      const start = performance.now();
+      event('pointerdown', first, 1);
+      event('pointermove', last, 1);
+      event('pointerup', last, 0);
+      await done;
+      times.push(window.zeboTrace.lastFrame - start);
+    }
+    return times;
+  }, Array.from({length: 20}, (_, i) => [cellAt(i + 1, 1), cellAt(i + 1, 20)]));
+  console.log(`web_drag_20_cells_ms median=${median(drags).toFixed(2)} max=${
+      Math.max(...drags).toFixed(2)} drags=${drags.length}`);
+
+  await page.evaluate(() => {
+    window.zeboTrace.pointerToFrame.length = 0;
+  });
+  for (let i = 0; i < 200; i++) {
+    const point = cellAt(10, i % 2 ? 15 : 5);
+    await page.mouse.click(point.x, point.y);
+    await pause(15);
+  }
+  await pause(100);
+  const presses = await page.evaluate(() => window.zeboTrace.pointerToFrame);
+  console.log(`web_pointer_to_frame_ms median=${median(presses).toFixed(3)} p99=${
+      percentile(presses, 99).toFixed(3)} presses=${presses.length}`);
 } finally {
   await browser.close();
   await server.stop();
