@@ -217,6 +217,12 @@ function makeZeboKeys(hub, wake, bell) {
     if (!held && pointer.length) wake();
   }
 
+  // For testing: the kinds of the pointer events queued (as takePointer
+  // hands them over), to see that all of a held finger's are there.
+  function queuedPointer() {
+    return pointer.map((queued) => queued.event[0]);
+  }
+
   // For measuring (bench/web_figures.mjs): key words straight into the
   // queue, as many as a benchmark likes, without key events in between.
   function queueKeyWords(words) {
@@ -246,5 +252,6 @@ function makeZeboKeys(hub, wake, bell) {
     fingerLost,
     takePointer,
     holdPointer,
+    queuedPointer,
   };
 }

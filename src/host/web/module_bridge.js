@@ -169,6 +169,7 @@ function makeZeboBridge() {
     endlessFile: files.endlessFile,
     PointerAction: keys.PointerAction,
     holdPointer: keys.holdPointer,
+    queuedPointer: keys.queuedPointer,
     folder: files.folder,
     store: files.store,
   };

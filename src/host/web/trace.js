@@ -27,6 +27,7 @@ export function offerToBenchmarks(bridge) {
       pointerMove: bridge.pointerMove,
       wheel: bridge.wheel,
       holdPointer: bridge.holdPointer,
+      queuedPointer: bridge.queuedPointer,
       helpText: bridge.helpText,
     };
   }

@@ -2,6 +2,7 @@
 // turned into the page's own coordinates from the canvas's place and size,
 // the mouse and the touch screen through Chromium's input (CDP), and
 // Pointer Events of type touch made in the page.
+import {waitFor} from './browser.mjs';
 
 // The page point at the centre of screen pixel (x, y).
 export async function pagePoint(page, x, y) {
