@@ -111,6 +111,12 @@ test('the help says the window\'s help, with what the screen\'s words mean', asy
     assert.ok(text.includes(line.replace(/^\*/, '').trim()), `the help has the window's "${line}"`);
   }
   assert.ok(windowLines > 24);
+  // F1 wherever the focus is.
+  await page.focus('#fullscreen');
+  await page.keyboard.press('F1');
+  assert.equal(await helpShown(), false);
+  await page.keyboard.press('F1');
+  assert.equal(await helpShown(), true);
   // A press on it only hides it: the cell under it is not painted.
   const screen = await readScreen(page);
   const point = await pagePoint(page, 160, 100);

@@ -12,6 +12,7 @@ import {test} from 'node:test';
 
 import {openPage, storedFile, waitFor, waitForScreen} from './support/browser.mjs';
 import {play, rgbaOf} from './support/play_host.mjs';
+import {touchEvents} from './support/pointer.mjs';
 import {useBrowser} from './support/use_browser.mjs';
 
 const web = useBrowser('zebo-web-key-bar-');
@@ -91,12 +92,31 @@ const session = [
   ['snap:saved'],
 ];
 
+test('a finger on the screen brings the key bar where the pointer is fine', async () => {
+  const page = await openPage(web.browser, web.server.url, {trace: true});
+  try {
+    const shown = () => page.evaluate(() => document.body.classList.contains('key-bar'));
+    assert.equal(await shown(), false);
+    // The bottom right corner, where a tap types nothing.
+    await touchEvents(page, [[316, 196]]);
+    await waitFor(shown, 'the key bar');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await page.close();
+  }
+});
+
 test('the key bar types the keys it shows, and the prompt\'s field types the name', async () => {
   const reference = play(session.map(([tokens]) => tokens), web.work);
   assert.equal(reference.status, 3, reference.err);
   const page = await openPage(web.browser, web.server.url, {trace: true});
   try {
-    // Shown by its button where the pointer is fine.
+    // Shown by its button where the pointer is fine (and hidden by it; the
+    // finger above showed it without a choice, so none is kept).
+    assert.equal(await page.$eval('#key-bar', (bar) => bar.getClientRects().length), 0);
+    await page.click('#key-bar-button');
+    assert.ok(await page.$eval('#key-bar', (bar) => bar.getClientRects().length) > 0);
+    await page.click('#key-bar-button');
     assert.equal(await page.$eval('#key-bar', (bar) => bar.getClientRects().length), 0);
     await page.click('#key-bar-button');
     for (const [token, [selector, label]] of Object.entries(bar)) {

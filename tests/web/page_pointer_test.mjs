@@ -244,3 +244,41 @@ test('a press with the screen at 4:3 lands on the pixel under it', async () => {
     await page.click('#tall');
   });
 });
+
+// Mouse events made in the page at screen pixels, as [type, x, y, buttons].
+function mouseEvents(page, events) {
+  return page.evaluate((events) => {
+    const canvas = document.getElementById('screen');
+    const box = canvas.getBoundingClientRect();
+    for (const [type, x, y, buttons] of events) {
+      canvas.dispatchEvent(new PointerEvent(type, {
+        pointerId: 1,
+        pointerType: 'mouse',
+        isPrimary: true,
+        button: type === 'pointermove' ? -1 : 0,
+        buttons,
+        clientX: box.left + ((x + 0.5) * box.width) / 320,
+        clientY: box.top + ((y + 0.5) * box.height) / 200,
+        bubbles: true,
+        cancelable: true,
+      }));
+    }
+  }, events);
+}
+
+test('a stroke whose button went up unseen ends there', async () => {
+  await inTab(traced, (page) => run(page, [
+    // Pressed at (5, 5), released off the page: a move with no button
+    // paints nothing, and the next press is a stroke of its own.
+    ['click:107,51', (page) => mouseEvents(page, [['pointerdown', 107, 51, 1],
+                                                  ['pointermove', 150, 51, 0]])],
+    ['click:72,160', (page) => mouseEvents(page, [['pointerdown', 72, 160, 1],
+                                                  ['pointerup', 72, 160, 0]])],
+    // Down again with no up in between: a new stroke, not a line from the
+    // last.
+    ['click:72,16', (page) => mouseEvents(page, [['pointerdown', 72, 16, 1]])],
+    ['click:150,120', (page) => mouseEvents(page, [['pointerdown', 150, 120, 1],
+                                                   ['pointerup', 150, 120, 0]])],
+    ['snap:strokes'],
+  ], 'strokes ended unseen'));
+});

@@ -72,6 +72,11 @@ export function helpKey(event) {
   return true;
 }
 
+// F1 wherever the focus is (the screen and the text field see it first).
+document.addEventListener('keydown', (event) => {
+  if (!event.defaultPrevented) helpKey(event);
+});
+
 // While it shows, a press only hides it.
 help.addEventListener('pointerdown', (event) => {
   event.preventDefault();

@@ -1,8 +1,9 @@
 // The key bar: the editor's keys as buttons of at least 44 CSS pixels, for
 // a touch screen or a device without a keyboard, and the tools that say
 // what a tap or the primary button does (paint, erase, pick). It shows by
-// itself where the main pointer is coarse, and by the Key bar button
-// anywhere; that choice is kept for the next visit.
+// itself where the main pointer is coarse or a finger touches the screen,
+// and by the Key bar button anywhere; that choice is kept for the next
+// visit.
 import {canvas} from './screen.js';
 import {session} from './session.js';
 
@@ -10,6 +11,12 @@ const bar = document.getElementById('key-bar');
 const toggle = document.getElementById('key-bar-button');
 const field = document.getElementById('line');
 const coarse = matchMedia('(pointer: coarse)');
+
+// A finger on the screen says there may be no keyboard: the key bar shows,
+// unless its button hid it.
+export function touched() {
+  if (localStorage.getItem('zebo.keyBar') === null && !keyBarShown()) show(true);
+}
 
 // What a tap or the primary button does: 'paint', 'erase' or 'pick'.
 export const tools = {

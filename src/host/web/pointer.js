@@ -6,7 +6,7 @@
 // erases, the middle or Alt with the primary picks; a finger's tap, drag
 // and still half second are told apart by the program as in the window.
 // One pointer at a time: others that touch while it is down do nothing.
-import {tools} from './key_bar.js';
+import {tools, touched} from './key_bar.js';
 import {canvas} from './screen.js';
 import {session} from './session.js';
 import {trace, tracing} from './trace.js';
@@ -43,7 +43,10 @@ canvas.addEventListener('pointerdown', (event) => {
   const bridge = session.bridge;
   // A middle press would scroll, a touch would become mouse events.
   if (event.button === 1 || event.pointerType === 'touch') event.preventDefault();
-  if (!bridge || stroke) return;
+  // Another pointer while one is down does nothing; the same one down
+  // again has ended its stroke unseen (the browser took it away).
+  if (!bridge || (stroke && stroke.id !== event.pointerId)) return;
+  if (stroke) strokeEnds(event, true);
   const action = actionOf(event);
   if (action === null) return;
   if (tracing) trace.pointerAt = event.timeStamp;
@@ -64,6 +67,10 @@ canvas.addEventListener('pointerdown', (event) => {
 
 canvas.addEventListener('pointermove', (event) => {
   if (!stroke || event.pointerId !== stroke.id || !session.bridge) return;
+  if (!stroke.finger && event.buttons === 0) {
+    stroke = null;  // its button went up where the page could not see it
+    return;
+  }
   // Every sample the browser saw since the last event, so that a drag
   // paints what it passed through.
   const coalesced = event.getCoalescedEvents ? event.getCoalescedEvents() : [];
@@ -78,6 +85,8 @@ canvas.addEventListener('pointermove', (event) => {
 });
 
 function strokeEnds(event, lost) {
+  // Once the finger is off (the screen may move when the key bar comes).
+  if (event.pointerType === 'touch') touched();
   if (!stroke || event.pointerId !== stroke.id) return;
   if (stroke.finger && session.bridge) {
     if (lost) {
