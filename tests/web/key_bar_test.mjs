@@ -92,19 +92,24 @@ const session = [
   ['snap:saved'],
 ];
 
-test('a finger on the screen brings the key bar where the pointer is fine', async () => {
-  const page = await openPage(web.browser, web.server.url, {trace: true});
-  try {
-    const shown = () => page.evaluate(() => document.body.classList.contains('key-bar'));
-    assert.equal(await shown(), false);
-    // The bottom right corner, where a tap types nothing.
-    await touchEvents(page, [[316, 196]]);
-    await waitFor(shown, 'the key bar');
-    assert.deepEqual(page.errors, []);
-  } finally {
-    await page.close();
-  }
-});
+test(
+    'a finger on the screen brings the key bar where the pointer is fine, and the focus',
+    async () => {
+      const page = await openPage(web.browser, web.server.url, {trace: true});
+      try {
+        const shown = () => page.evaluate(() => document.body.classList.contains('key-bar'));
+        assert.equal(await shown(), false);
+        // The bottom right corner, where a tap types nothing; the tap gives
+        // the screen the keyboard's focus, as a click does.
+        await page.focus('#fullscreen');
+        await touchEvents(page, [[316, 196]]);
+        await waitFor(shown, 'the key bar');
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+        assert.deepEqual(page.errors, []);
+      } finally {
+        await page.close();
+      }
+    });
 
 test('the key bar types the keys it shows, and the prompt\'s field types the name', async () => {
   const reference = play(session.map(([tokens]) => tokens), web.work);

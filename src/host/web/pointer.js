@@ -41,8 +41,13 @@ function actionOf(event) {
 
 canvas.addEventListener('pointerdown', (event) => {
   const bridge = session.bridge;
-  // A middle press would scroll, a touch would become mouse events.
+  // A middle press would scroll, a touch would become mouse events (and
+  // so takes the keyboard's focus itself, but not from the prompt's field,
+  // whose keyboard on the screen would go).
   if (event.button === 1 || event.pointerType === 'touch') event.preventDefault();
+  if (event.pointerType === 'touch' && document.activeElement?.id !== 'line') {
+    canvas.focus({preventScroll: true});
+  }
   // Another pointer while one is down does nothing; the same one down
   // again has ended its stroke unseen (the browser took it away).
   if (!bridge || (stroke && stroke.id !== event.pointerId)) return;
