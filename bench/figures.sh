@@ -11,6 +11,10 @@
 #   key event to presented frame            bench/key_latency.sh
 #   play host memory, 100 million keys      bench/script_memory.sh
 #   2,000 pictures x8 to PNG, GIF, BMP, against mogrify  bench/picture_batch.sh
+#   the same batch against a C program that only makes its files, on one
+#   core and on eight, and a rebuild against the build  bench/batch_floor.sh
+#   one picture per process (check, convert, --play) against /bin/true
+#                                           bench/tool_start.sh
 #   the web page in Chromium: load to first frame, key event to drawn
 #   frame, WebAssembly size gzipped, edit-mode keys a second, pointer
 #   press to drawn frame, a 20-cell drag    bench/web_figures.mjs
@@ -174,6 +178,50 @@ for format in png gif bmp; do
             "< 1 ms a picture, ≥ 50 times faster" "$shown" "$met"
     else
         row "2,000 pictures enlarged x8 to $upper, against $against" "< 1 ms a picture, ≥ 50 times faster" "—" ""
+    fi
+done
+
+# --- The batch against the floor of its file work, and a rebuild over its
+# own outputs. The load average at the start goes with the figures.
+run floor bash "$here/batch_floor.sh" "$build" 2000 5
+load=$(sed -n 's/^load average: //p' "$work/floor")
+for cores in 1 8; do
+    line=$(grep "^batch_floor cpus=$cores " "$work/floor")
+    target=2
+    ((cores == 1)) || target=1.3
+    if [[ $line =~ zebo_ms=([0-9]+).*floor_ms=([0-9]+).*ratio=([0-9.]+) ]]; then
+        below "${BASH_REMATCH[3]}" "$target.0001" && met=1 || met=0
+        row "2,000 pictures x8 to PNG in one \`zebo convert\`, against a C program that only makes the same files (bench/create_files_floor.c), $cores core(s)" \
+            "≤ $target times" "${BASH_REMATCH[3]} times (${BASH_REMATCH[1]} ms against ${BASH_REMATCH[2]} ms; load average $load)" "$met"
+    else
+        row "2,000 pictures x8 to PNG against the create-files floor, $cores core(s)" "≤ $target times" "—" ""
+    fi
+done
+line=$(grep '^batch_rebuild ' "$work/floor")
+if [[ $line =~ build_ms=([0-9]+).*rebuild_ms=([0-9]+).*ratio=([0-9.]+) ]]; then
+    below "${BASH_REMATCH[3]}" 1.2001 && met=1 || met=0
+    row "The same batch again over its own outputs, against the batch that made them (one core)" \
+        "≤ 1.2 times" "${BASH_REMATCH[3]} times (${BASH_REMATCH[2]} ms against ${BASH_REMATCH[1]} ms; load average $load)" "$met"
+else
+    row "The same batch again over its own outputs, against the batch that made them" "≤ 1.2 times" "—" ""
+fi
+
+# --- One picture per process, against /bin/true started the same way.
+run start bash "$here/tool_start.sh" "$zebo" 300
+load=$(sed -n 's/^load average: //p' "$work/start")
+for name in check convert play; do
+    case $name in
+    check) what="\`zebo check FILE\`" ;;
+    convert) what="\`zebo convert a.txt a.png\` (a new PNG, synced)" ;;
+    play) what="\`zebo --play\` of an empty script" ;;
+    esac
+    line=$(grep "^tool_start name=$name " "$work/start")
+    if [[ $line =~ ms=([0-9.]+).*true_ms=([0-9.]+).*ratio=([0-9.]+) ]]; then
+        below "${BASH_REMATCH[3]}" 2.5001 && met=1 || met=0
+        row "$what against \`/bin/true\` (hyperfine, no shell, median of 300)" "≤ 2.5 times" \
+            "${BASH_REMATCH[3]} times (${BASH_REMATCH[1]} ms against ${BASH_REMATCH[2]} ms; load average $load)" "$met"
+    else
+        row "$what against \`/bin/true\`" "≤ 2.5 times" "—" ""
     fi
 done
 

@@ -2,7 +2,12 @@
 //
 // The images are few colours in large blocks, which compress well with
 // a fast setting of zlib: the files hardly grow and a batch of thousands
-// of pictures goes several times faster than with zlib's default.
+// of pictures goes several times faster than with zlib's default. Of the
+// settings tried on enlarged pictures (levels 1 to 9, memory levels 1 to
+// 9, the default, filtered and run-length strategies, no filter, Sub, Up
+// and libpng's choice by row), level 3 with memory level 2 and no filter
+// is the fastest: a filter costs more than it saves, and a larger memory
+// level costs its clearing for every picture.
 #include "picture_tools/png_output.h"
 
 #include "console/screen/palette.h"

@@ -145,7 +145,8 @@ struct FileChannel::Impl final : BlockSource {
 
     std::span<const std::uint8_t> readBlock() override;
     std::span<const std::uint8_t> readFromFile();
-    void readAsImage(const std::string& path);
+    // fileSize: the size of a regular file, -1 for a pipe or device.
+    void readAsImage(const std::string& path, off_t fileSize);
     void writeImage();
     // Waits, in slices that a break can end, until the lock is the file's.
     void lock(int file, fs::FileLock kind);
@@ -257,7 +258,7 @@ void FileChannel::Impl::openForReading(const std::string& path) {
     fd = std::move(opened);
     way = Way::reading;
     if (images.namesImage(path)) {
-        readAsImage(path);
+        readAsImage(path, pollable ? -1 : info.st_size);
     }
 }
 
@@ -270,12 +271,28 @@ void FileChannel::Impl::openHeld(std::string bytes, bool whole, fs::Descriptor r
     way = Way::reading;
 }
 
-void FileChannel::Impl::readAsImage(const std::string& path) {
-    // Only the whole file tells an image from picture text. It is read as
-    // the item reader reads, so that a file that never ends can be broken
-    // off; one too large for an image goes on as text from where this
-    // stopped.
-    while (spooled.size() <= largestImageBytes) {
+void FileChannel::Impl::readAsImage(const std::string& path, off_t fileSize) {
+    // Only the whole file tells an image from picture text. A regular file
+    // of an image's size is read in one read, one byte more than its size
+    // to see that it ends there.
+    if (fileSize >= 0 && static_cast<std::uint64_t>(fileSize) <= largestImageBytes) {
+        const std::size_t asked = static_cast<std::size_t>(fileSize) + 1;
+        spooled.resize(asked);
+        ssize_t got = 0;
+        do {
+            got = ::read(fd.get(), spooled.data(), asked);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            run.fatalError(fs::readError(errno));
+        }
+        spooled.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        spooledWhole = got >= fileSize && static_cast<std::size_t>(got) < asked;
+        run.checkInterrupt();
+    }
+    // Otherwise, and for a file that grew meanwhile, it is read as the item
+    // reader reads, so that a file that never ends can be broken off; one
+    // too large for an image goes on as text from where this stopped.
+    while (!spooledWhole && spooled.size() <= largestImageBytes) {
         const std::span<const std::uint8_t> block = readFromFile();
         if (block.empty()) {
             spooledWhole = true;
