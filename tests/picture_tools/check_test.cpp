@@ -111,6 +111,28 @@ TEST(Check, TheMendItGivesForBareLineFeedsRestoresTheSavedFile) {
     EXPECT_EQ(runTool({"check", name}).out, name + ": ok\n");
 }
 
+// A file larger than what a tool reads of it at once: the reading goes on
+// from the file, so 2 MiB of blanks before the items (which an item skips)
+// and 2 MiB of bare line feeds after the 400th (which is never read, but
+// check counts them all) come out as the editor's open and check's rule
+// say.
+TEST(Check, AFileLargerThanItsFirstReadIsReadToItsEnd) {
+    ScratchDir dir;
+    const std::string before = dir.file("blanks-first.txt");
+    writeFile(before, std::string(2 * 1024 * 1024, ' ') + savedFile(Cells(400, 9)));
+    const std::string after = dir.file("line-feeds-after.txt");
+    writeFile(after, savedFile(Cells(400, 9)) + std::string(2 * 1024 * 1024, '\n'));
+
+    EXPECT_EQ(runTool({"check", before}).out, before + ": ok\n");
+    ASSERT_EQ(runTool({"convert", before, dir.file("picture.raw")}).status, 0);
+    EXPECT_EQ(readFile(dir.file("picture.raw")), std::string(400, '\x09'));
+    const std::string warned = runTool({"check", after}).out;
+    EXPECT_NE(
+        warned.find(": warning: 2097152 line ends are a bare line feed (the first ends line 21)"),
+        std::string::npos)
+        << warned;
+}
+
 TEST(Check, FilesThatCannotBeOpenedGetTheEditorsReport) {
     ScratchDir dir;
     const ToolResult result =
