@@ -1,6 +1,7 @@
 #!/bin/bash
 # The rescue store against the real binary:
-# - 130 runs that end at the same moment each keep their own picture;
+# - 130 runs that end at the same moment each keep their own picture, and
+#   no two of one second share a number;
 # - with neither XDG_STATE_HOME nor HOME set, the picture still goes to the
 #   store under the home folder that the password database gives;
 # - a run killed (kill -9) while it waits with an unsaved picture leaves a
@@ -79,6 +80,14 @@ for ((i = 0; i < 130; i++)); do
     grep -q '^zebo: the unsaved picture was kept in ' "$work/many-$i.err" ||
         fail "run $i did not say where its picture went: $(cat "$work/many-$i.err")"
 done
+# Kept at the same moment, yet no two of one second share a number: the
+# names alone put them in an order. The claims on the numbers are gone.
+shared=$(ls "$work/many/zebo" |
+    sed -n 's/^picture-\([0-9-]\{17\}\)-[0-9]*\(-\([0-9]*\)\)\{0,1\}-break\.txt$/\1 \3/p' |
+    sort | uniq -d)
+[[ -z $shared ]] || fail "rescues of one second share a number: $shared"
+[[ -z $(ls -A "$work/many/zebo" | grep -v '^picture-') ]] ||
+    fail "the store holds more than the rescue files: $(ls -A "$work/many/zebo" | grep -v '^picture-')"
 
 # --- No XDG_STATE_HOME, no HOME: the password database's home folder.
 home=$(getent passwd "$(id -u)" | cut -d: -f6)

@@ -303,58 +303,137 @@ TEST(RescueStore, TheNewestAreTheLastNamedWhateverTheFilesTimesSay) {
     }
 }
 
-TEST(RescueStore, OneRunsPicturesOfOneSecondAreNumberedInTheOrderKept) {
-    ScratchDir dir;
+// The store's folder, opened as the program opens it.
+console::file_system::Descriptor openStore(const ScratchDir& dir) {
     fs::create_directories(store(dir));
-    ASSERT_EQ(::chmod(store(dir).c_str(), 0700), 0);
-    const console::file_system::Descriptor folder(
+    EXPECT_EQ(::chmod(store(dir).c_str(), 0700), 0);
+    return console::file_system::Descriptor(
         ::open(store(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    ASSERT_TRUE(folder.valid());
-    // Saturday 2025-01-04 10:00:00 in the test's time zone.
+}
+
+// Saturday 2025-01-04 10:00:00 in the test's time zone.
+std::time_t januaryFourth() {
     std::tm local{};
     local.tm_year = 125;
     local.tm_mon = 0;
     local.tm_mday = 4;
     local.tm_hour = 10;
     local.tm_isdst = -1;
-    const std::time_t when = std::mktime(&local);
-    const auto keep = [&](long process, Departure how, std::string_view report = {}) {
-        std::string name;
-        EXPECT_EQ(console::placeRescue(folder.get(), when, process, how, report, name,
-                                       [&](const std::string& tried) {
-                                           const int fd =
-                                               ::openat(folder.get(), tried.c_str(),
-                                                        O_WRONLY | O_CREAT | O_EXCL, 0600);
-                                           if (fd < 0) {
-                                               return errno;
-                                           }
-                                           ::close(fd);
-                                           return 0;
-                                       }),
-                  0);
-        return name;
-    };
-    // However each picture left, the number goes up: the names alone say
-    // which came last. Another process counts for itself.
-    EXPECT_EQ(keep(4242, Departure::open), "picture-2025-01-04-100000-4242-open.txt");
-    EXPECT_EQ(keep(4242, Departure::newPicture), "picture-2025-01-04-100000-4242-1-new.txt");
-    EXPECT_EQ(keep(77, Departure::quit), "picture-2025-01-04-100000-77-quit.txt");
-    EXPECT_EQ(keep(4242, Departure::fatal, "Bad file name"),
-              "picture-2025-01-04-100000-4242-2-error-bad-file-name.txt");
-    EXPECT_EQ(keep(4242, Departure::open), "picture-2025-01-04-100000-4242-3-open.txt");
+    return std::mktime(&local);
+}
+
+// Names a rescue at that time for that process as the store does, making
+// an empty file under the name.
+std::string placeAt(int folder, std::time_t when, long process, Departure how,
+                    std::string_view report = {}) {
+    std::string name;
+    EXPECT_EQ(console::placeRescue(folder, when, process, how, report, name,
+                                   [&](const std::string& tried) {
+                                       const int fd = ::openat(folder, tried.c_str(),
+                                                               O_WRONLY | O_CREAT | O_EXCL, 0600);
+                                       if (fd < 0) {
+                                           return errno;
+                                       }
+                                       ::close(fd);
+                                       return 0;
+                                   }),
+              0);
+    return name;
+}
+
+std::vector<std::string> listedNames(const ScratchDir& dir) {
     std::vector<std::string> listed;
     for (const auto& picture : console::listRescued(store(dir))) {
         listed.push_back(fs::path(picture.path).filename().string());
-        EXPECT_EQ(picture.when, "2025-01-04 10:00:00");
     }
-    const std::vector<std::string> newestFirst = {
-        "picture-2025-01-04-100000-4242-3-open.txt",
-        "picture-2025-01-04-100000-4242-2-error-bad-file-name.txt",
-        "picture-2025-01-04-100000-4242-1-new.txt",
-        "picture-2025-01-04-100000-77-quit.txt",
-        "picture-2025-01-04-100000-4242-open.txt",
+    return listed;
+}
+
+TEST(RescueStore, PicturesOfOneSecondAreNumberedInTheOrderKeptWhateverRunKeptThem) {
+    struct Kept {
+        long process;
+        Departure how;
+        const char* report;
+        const char* name;
     };
-    EXPECT_EQ(listed, newestFirst);
+    struct Case {
+        const char* why;
+        std::vector<Kept> inOrder;
+    };
+    const Case cases[] = {
+        {"one run, and another between its pictures",
+         {{4242, Departure::open, "", "picture-2025-01-04-100000-4242-open.txt"},
+          {4242, Departure::newPicture, "", "picture-2025-01-04-100000-4242-1-new.txt"},
+          {77, Departure::quit, "", "picture-2025-01-04-100000-77-2-quit.txt"},
+          {4242, Departure::fatal, "Bad file name",
+           "picture-2025-01-04-100000-4242-3-error-bad-file-name.txt"},
+          {4242, Departure::open, "", "picture-2025-01-04-100000-4242-4-open.txt"}}},
+        // Compared as text, "1000" comes before "999", and a process number
+        // that wrapped round comes before the one it followed.
+        {"process numbers that grow by a digit",
+         {{999, Departure::breakRequest, "", "picture-2025-01-04-100000-999-break.txt"},
+          {1000, Departure::breakRequest, "", "picture-2025-01-04-100000-1000-1-break.txt"}}},
+        {"process numbers that wrapped round",
+         {{4194303, Departure::quit, "", "picture-2025-01-04-100000-4194303-quit.txt"},
+          {301, Departure::quit, "", "picture-2025-01-04-100000-301-1-quit.txt"},
+          {300, Departure::signal, "", "picture-2025-01-04-100000-300-2-signal.txt"}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.why);
+        ScratchDir dir;
+        const console::file_system::Descriptor folder = openStore(dir);
+        ASSERT_TRUE(folder.valid());
+        std::vector<std::string> newestFirst;
+        for (const Kept& kept : test.inOrder) {
+            EXPECT_EQ(placeAt(folder.get(), januaryFourth(), kept.process, kept.how, kept.report),
+                      kept.name);
+            newestFirst.insert(newestFirst.begin(), kept.name);
+        }
+        EXPECT_EQ(listedNames(dir), newestFirst);
+        for (const auto& picture : console::listRescued(store(dir))) {
+            EXPECT_EQ(picture.when, "2025-01-04 10:00:00");
+        }
+        // The claims on the numbers are gone with the moment.
+        EXPECT_EQ(filesIn(store(dir)).size(), test.inOrder.size());
+    }
+}
+
+TEST(RescueStore, NamesOfEarlierVersionsListInTheirOrderAndANewPictureComesAfterThem) {
+    ScratchDir dir;
+    const console::file_system::Descriptor folder = openStore(dir);
+    ASSERT_TRUE(folder.valid());
+    // As earlier versions named them: the time alone, the time and a
+    // number, and a run's own numbers after its process number.
+    for (const char* name :
+         {"picture-2025-01-04-095959.txt", "picture-2025-01-04-100000-1.txt",
+          "picture-2025-01-04-100000-55-2-quit.txt", "picture-2025-01-04-100000-55-open.txt"}) {
+        writeFile(store(dir) + "/" + name, "");
+    }
+    EXPECT_EQ(placeAt(folder.get(), januaryFourth(), 7, Departure::quit),
+              "picture-2025-01-04-100000-7-3-quit.txt");
+    const std::vector<std::string> newestFirst = {
+        "picture-2025-01-04-100000-7-3-quit.txt", "picture-2025-01-04-100000-55-2-quit.txt",
+        "picture-2025-01-04-100000-1.txt", "picture-2025-01-04-100000-55-open.txt",
+        "picture-2025-01-04-095959.txt"};
+    EXPECT_EQ(listedNames(dir), newestFirst);
+}
+
+TEST(RescueStore, ANumberClaimedByAnotherRunIsNotTakenAndAStaleClaimGoes) {
+    ScratchDir dir;
+    const console::file_system::Descriptor folder = openStore(dir);
+    ASSERT_TRUE(folder.valid());
+    // Another run is naming the second's first rescue right now; a run that
+    // died in that moment long ago left its claim on a number of another
+    // second.
+    const std::string held = store(dir) + "/.picture-2025-01-04-100000-0.claim";
+    const std::string stale = store(dir) + "/.picture-2024-12-31-235959-0.claim";
+    writeFile(held, "");
+    writeFile(stale, "");
+    setFileTime(stale, std::time(nullptr) - 3600);
+    EXPECT_EQ(placeAt(folder.get(), januaryFourth(), 7, Departure::quit),
+              "picture-2025-01-04-100000-7-1-quit.txt");
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_FALSE(fs::exists(stale));
 }
 
 // Root becomes nobody for these, whose home folder does not exist: a

@@ -1,6 +1,12 @@
 // Rescue files appear whole under a name of their own and are never written
 // over anything, not even an earlier rescue: the name holds the process
-// number, and a name that is taken all the same gets a number of its own.
+// number, and a picture kept in a second that already has one gets a number
+// of its own, one above the highest of that second in the folder, whatever
+// run kept the others. Two runs that keep a picture at the same moment
+// cannot share a number: a run first claims its number with a hidden file
+// made with O_EXCL, then looks again for a rescue of that number or above
+// named meanwhile, and names its rescue only if there is none. So the names
+// alone give the order in which pictures were kept, even between runs.
 //
 // How a picture left is kept in the name rather than in a second file or
 // an index: the file stays byte for byte what a save writes, it can be
@@ -33,6 +39,14 @@ namespace {
 
 constexpr std::string_view namePrefix = "picture-";
 constexpr std::string_view nameSuffix = ".txt";
+// A number claimed for a rescue of one second: ".picture-STAMP-NUMBER.claim".
+constexpr std::string_view claimPrefix = ".picture-";
+constexpr std::string_view claimSuffix = ".claim";
+// A claim lives while its run names one file; one this old (or this far in
+// the future) was left by a run that died in that moment.
+constexpr std::time_t staleClaimAge_s = 60;
+// Numbers of one second go no higher.
+constexpr int numberLimit = 100000;
 constexpr std::string_view errorWord = "error";
 // "YYYY-MM-DD-HHMMSS"
 constexpr std::size_t stampLength = 17;
@@ -223,29 +237,72 @@ struct Entry {
     timespec modified{};
 };
 
-// The user's own rescue files in the folder, newest first.
-std::vector<Entry> rescueEntries(int folder) {
-    std::vector<Entry> entries;
+// Every name in the folder.
+std::vector<std::string> namesIn(int folder) {
+    std::vector<std::string> found;
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* names = listing >= 0 ? ::fdopendir(listing) : nullptr;
     if (names == nullptr) {
         if (listing >= 0) {
             ::close(listing);
         }
-        return entries;
+        return found;
     }
     while (const dirent* entry = ::readdir(names)) {
-        const std::string name = entry->d_name;
+        found.emplace_back(entry->d_name);
+    }
+    ::closedir(names);
+    return found;
+}
+
+// The user's own rescue files in the folder, newest first.
+std::vector<Entry> rescueEntries(int folder) {
+    std::vector<Entry> entries;
+    for (const std::string& name : namesIn(folder)) {
         struct stat info {};
         if (isRescueName(name) &&
             ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && isOwnFile(info)) {
             entries.push_back({name, info.st_mtim});
         }
     }
-    ::closedir(names);
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return newerName(a.name, b.name); });
     return entries;
+}
+
+// One above the highest number of the folder's rescue files of this second,
+// whatever run kept them; 0 when the second has none.
+int nextNumber(int folder, std::string_view stamp) {
+    int next = 0;
+    for (const Entry& entry : rescueEntries(folder)) {
+        const NameParts parts = partsOf(entry.name);
+        if (parts.dated && parts.stamp == stamp) {
+            next = std::max(next, static_cast<int>(std::min<long>(parts.number, numberLimit)) + 1);
+        }
+    }
+    return next;
+}
+
+std::string claimName(std::string_view stamp, int number) {
+    std::string name(claimPrefix);
+    name += stamp;
+    name += '-';
+    name += std::to_string(number);
+    name += claimSuffix;
+    return name;
+}
+
+void removeStaleClaims(int folder) {
+    const std::time_t now = std::time(nullptr);
+    for (const std::string& name : namesIn(folder)) {
+        struct stat info {};
+        if (name.starts_with(claimPrefix) && name.ends_with(claimSuffix) &&
+            ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && isOwnFile(info) &&
+            (info.st_mtime < now - staleClaimAge_s || info.st_mtime > now + staleClaimAge_s)) {
+            (void)::unlinkat(folder, name.c_str(), 0);
+        }
+    }
 }
 
 std::vector<RescuedPicture> picturesOf(const std::vector<Entry>& entries,
@@ -327,19 +384,35 @@ std::string rescueFileName(std::time_t when, long process, int number, Departure
 int placeRescue(int folder, std::time_t when, long process, Departure how, std::string_view report,
                 std::string& name, const std::function<int(const std::string&)>& place) {
     const std::string stamp = stampOf(when);
-    int number = 0;
-    for (const Entry& entry : rescueEntries(folder)) {
-        const NameParts parts = partsOf(entry.name);
-        if (parts.dated && parts.stamp == stamp && parts.process == process) {
-            number = std::max(number, static_cast<int>(std::min(parts.number, 99999L)) + 1);
+    removeStaleClaims(folder);
+    int number = nextNumber(folder, stamp);
+    while (number < numberLimit) {
+        const std::string claim = claimName(stamp, number);
+        const int claimed = ::openat(folder, claim.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (claimed < 0) {
+            if (errno != EEXIST) {
+                return errno;
+            }
+            ++number;  // another run holds it (or died holding it)
+            continue;
         }
+        ::close(claimed);
+        // A run that held the claim before this one may have named its
+        // rescue since the folder was read.
+        const int next = nextNumber(folder, stamp);
+        int code = EEXIST;
+        if (next <= number) {
+            name = rescueFileName(when, process, number, how, report) + std::string(nameSuffix);
+            code = place(name);
+        }
+        (void)::unlinkat(folder, claim.c_str(), 0);
+        if (code != EEXIST) {
+            return code;
+        }
+        number = std::max(number + 1, next);
     }
-    int code = EEXIST;
-    for (; code == EEXIST && number < 100000; ++number) {
-        name = rescueFileName(when, process, number, how, report) + std::string(nameSuffix);
-        code = place(name);
-    }
-    return code;
+    return EEXIST;
 }
 
 RescueResult storeRescue(std::string_view contents, Departure how, std::string_view report) {

@@ -6,7 +6,8 @@
 // A rescue file holds exactly what a save of the picture would write, so it
 // opens like any picture file. How the picture left is part of the file's
 // name, which also carries the time and the process, so that no two runs
-// ever pick the same name:
+// ever pick the same name, and a number when the second already has a
+// rescue file (of any run), so that the names alone say which came last:
 //
 //   picture-2025-01-31-142530-4242-quit.txt
 //   picture-2025-01-31-142530-4242-2-error-input-past-end-of-file.txt
@@ -60,10 +61,11 @@ std::string rescueFileName(std::time_t when, long process, int number, Departure
 // Names a new rescue file in the folder: place (which links or renames the
 // file into the folder under the name it is given, never over another
 // file) is tried with the names rescueFileName gives, ".txt" added, while
-// it answers EEXIST. The numbers start above those of the folder's rescue
-// files of the same second and process, whatever way they left, so that
-// the names alone tell the order in which a run kept its pictures. 0 when
-// one was taken (name holds it), else the host's error code.
+// it answers EEXIST. The number is one above the highest of the folder's
+// rescue files of the same second, whatever run kept them and whatever way
+// they left, and no two runs keeping a picture at once get the same one,
+// so that the names alone tell the order in which pictures were kept. 0
+// when one was taken (name holds it), else the host's error code.
 int placeRescue(int folder, std::time_t when, long process, Departure how, std::string_view report,
                 std::string& name, const std::function<int(const std::string&)>& place);
 
