@@ -10,6 +10,7 @@
 #include "editor/editor_state.h"
 #include "editor/picture_keeper.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,7 +19,11 @@ namespace editor {
 
 class Editor {
 public:
-    explicit Editor(console::Console& console) : console_(console) {}
+    // clock: the time the picture keeper goes by (a test's own, or the
+    // steady clock).
+    explicit Editor(console::Console& console,
+                    PictureKeeper::Clock clock = std::chrono::steady_clock::now)
+        : console_(console), keeper_(console_, std::move(clock)) {}
 
     // Runs the editor until the run ends; always ends by throwing
     // console::RunEnd. An unsaved picture is rescued first.
@@ -72,7 +77,7 @@ private:
 
     console::Console& console_;
     EditorState state_;
-    PictureKeeper keeper_{console_};
+    PictureKeeper keeper_;
     std::optional<console::PictureName> startFile_;
     KeyWait keyWait_ = KeyWait::none;
 };

@@ -11,8 +11,6 @@ namespace editor {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // A recovery copy is written at most this often.
 constexpr auto copyInterval = std::chrono::seconds(1);
 
@@ -104,7 +102,7 @@ void PictureKeeper::awaitInput(const Picture& cells) {
     if (!unsaved) {
         console_.recovery.remove();
     } else if (!console_.recovery.exists() || !samePicture(cells, copied_)) {
-        const Clock::time_point now = Clock::now();
+        const std::chrono::steady_clock::time_point now = clock_();
         if (!lastCopy_ || now - *lastCopy_ >= copyInterval) {
             if (console_.recovery.write(pictureFileText(cells))) {
                 copied_ = cells;

@@ -15,6 +15,7 @@
 #include "editor/editor_state.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,7 +24,12 @@ namespace editor {
 
 class PictureKeeper {
 public:
-    explicit PictureKeeper(console::Console& console) : console_(console) {}
+    // Where the keeper reads the time that spaces the recovery copies: the
+    // steady clock, or one that a test moves on by itself.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    explicit PictureKeeper(console::Console& console, Clock clock = std::chrono::steady_clock::now)
+        : console_(console), clock_(std::move(clock)) {}
 
     // Before the first step: recovery copies that dead runs left become
     // rescue files.
@@ -54,6 +60,7 @@ private:
     void tellStatus(bool unsaved);
 
     console::Console& console_;
+    Clock clock_;
     // What was last opened or saved, and under which name.
     Picture inFile_{};
     console::PictureName file_;

@@ -1,7 +1,9 @@
 // The picture keeper's work in the key waits, seen from a host that lets
-// the test say where the program must wait: the status the host is told,
-// and the recovery copy, written at the first wait after a change and then
-// at most once a second, gone once the picture is saved or the run ends.
+// the test say where the program must wait and how much time passes there
+// (a clock of the test's own, so no test waits for the real one): the
+// status the host is told, and the recovery copy, written at the first wait
+// after a change and then at most once a second, gone once the picture is
+// saved or the run ends.
 #include "console/console.h"
 #include "editor/editor.h"
 #include "host/play/key_script.h"
@@ -13,7 +15,6 @@
 #include <deque>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,7 +25,9 @@ using namespace std::chrono_literals;
 
 // Key words, and wait points where no key is waiting until the program has
 // waited once. At each wait it notes what the host was asked and what the
-// store's recovery copy held; a wait with a time limit lasts that long.
+// store's recovery copy held. Its clock moves only in the waits: a wait
+// with a time limit lasts that long, one without lasts the wait point's
+// pause (the user's, before the next key).
 class StepHost final : public host::Host {
 public:
     explicit StepHost(const ScratchDir& dir) : store_(dir.path() / "state" / "zebo") {}
@@ -32,10 +35,11 @@ public:
     void keys(const std::string& script) {
         auto parsed = host::play::parseKeyScript(script);
         for (const auto& event : std::get<std::vector<host::play::ScriptEvent>>(parsed)) {
-            steps_.push_back(event.key);
+            steps_.push_back({event.key, {}});
         }
     }
-    void wait() { steps_.push_back(std::nullopt); }
+    void wait(std::chrono::milliseconds pause = {}) { steps_.push_back({std::nullopt, pause}); }
+    std::chrono::steady_clock::time_point now() const { return now_; }
 
     struct Wait {
         std::chrono::milliseconds limit;
@@ -46,9 +50,9 @@ public:
 
     bool openDisplay(host::FrameView, std::string&) override { return true; }
     void closeDisplay() override {}
-    bool keyWaiting() override { return !steps_.empty() && steps_.front().has_value(); }
+    bool keyWaiting() override { return !steps_.empty() && steps_.front().key.has_value(); }
     host::KeyWord takeKey() override {
-        const host::KeyWord key = *steps_.front();
+        const host::KeyWord key = *steps_.front().key;
         steps_.pop_front();
         return key;
     }
@@ -60,10 +64,8 @@ public:
             }
         }
         waits.push_back({limit, copy});
-        if (limit != host::noWaitLimit) {
-            std::this_thread::sleep_for(limit);
-        }
-        if (!steps_.empty() && !steps_.front()) {
+        if (!steps_.empty() && !steps_.front().key) {
+            now_ += limit != host::noWaitLimit ? limit : steps_.front().pause;
             steps_.pop_front();
         }
         stopped_ = steps_.empty();
@@ -81,14 +83,20 @@ public:
     }
 
 private:
+    struct Step {
+        std::optional<host::KeyWord> key;  // none: a wait point
+        std::chrono::milliseconds pause;
+    };
     std::filesystem::path store_;
-    std::deque<std::optional<host::KeyWord>> steps_;
+    std::deque<Step> steps_;
     bool stopped_ = false;
+    // Any start will do: only the time between the waits counts.
+    std::chrono::steady_clock::time_point now_ = std::chrono::steady_clock::time_point() + 1h;
 };
 
 void runEditor(StepHost& host, const std::optional<console::PictureName>& startFile = {}) {
     console::Console console(host);
-    editor::Editor editor(console);
+    editor::Editor editor(console, [&host] { return host.now(); });
     if (startFile) {
         editor.openAtStart(*startFile);
     }
@@ -162,25 +170,30 @@ TEST(PictureKeeper, HostIsToldTheFilesNameInUtf8WhicheverWayItWasNamed) {
 TEST(PictureKeeper, RecoveryCopyFollowsThePictureAtMostOnceASecond) {
     ScratchDir dir;
     StepHost host(dir);
-    host.wait();  // 0: nothing to keep
+    host.wait(5s);  // 0: nothing to keep
     host.keys("Space");
-    host.wait();  // 1: the first copy, at once
-    host.wait();  // 2: no change, nothing written, no time limit
+    host.wait(100ms);  // 1: the first copy, at once
+    host.wait(200ms);  // 2: no change, nothing written, no time limit
     host.keys("Right Space");
-    host.wait();  // 3: changed within the second: due later, the wait ends then
-    host.wait();  // 4: the second is up: written
+    host.wait();    // 3: changed 300 ms after the copy: due in 700 ms, the wait ends then
+    host.wait(3s);  // 4: the second is up: written
+    host.keys("Left Space");
+    host.wait();  // 5: changed 3 s after the copy: written at once
     runEditor(host);
 
-    ASSERT_EQ(host.waits.size(), 5u);
+    ASSERT_EQ(host.waits.size(), 6u);
     EXPECT_FALSE(host.waits[0].copy.has_value());
+    EXPECT_EQ(host.waits[0].limit, host::noWaitLimit);
     EXPECT_EQ(host.waits[1].copy, pictureWith({0}));
     EXPECT_EQ(host.waits[1].limit, host::noWaitLimit);
     EXPECT_EQ(host.waits[2].copy, pictureWith({0}));
     EXPECT_EQ(host.waits[2].limit, host::noWaitLimit);
     EXPECT_EQ(host.waits[3].copy, pictureWith({0}));
-    EXPECT_GT(host.waits[3].limit, 0ms);
-    EXPECT_LE(host.waits[3].limit, 1000ms);
+    EXPECT_EQ(host.waits[3].limit, 700ms);
     EXPECT_EQ(host.waits[4].copy, pictureWith({0, 1}));
+    EXPECT_EQ(host.waits[4].limit, host::noWaitLimit);
+    EXPECT_EQ(host.waits[5].copy, pictureWith({1}));
+    EXPECT_EQ(host.waits[5].limit, host::noWaitLimit);
     // The run ended (its script ran out): no copy and no lock are left.
     EXPECT_TRUE(filesIn(dir.path() / "state" / "zebo").empty());
 }
