@@ -82,6 +82,7 @@ end_zebo
 
 # --- Screenshots: held, each key makes one.
 start_zebo --scale 2
+watch_titles "$WINDOW" "$work/titles" || fail "the window's titles could not be watched"
 xdotool windowactivate --sync "$WINDOW"
 shots_taken() { find "$shots" -name 'zebo-*.png' -type f | wc -l; }
 key_downs() { grep -c '^zebo: key down ' "$work/err"; }
@@ -114,8 +115,8 @@ eventually() {
 hold_repeating ctrl+F5
 (($(shots_taken) == 1)) || fail "Ctrl+F5 held made $(shots_taken) screenshots"
 shot=$(find "$shots" -name 'zebo-*.png' -type f)
-wait_for_title "$WINDOW" "ZEBO - screenshot saved as $shot" 2 ||
-    fail "after Ctrl+F5 the title is $(window_title "$WINDOW")"
+wait_for_title_seen "$work/titles" "ZEBO - screenshot saved as $shot" 10 ||
+    fail "after Ctrl+F5 the titles were $(titles_seen "$work/titles")"
 hold_repeating Print
 (($(shots_taken) == 2)) || fail "Print held made $(($(shots_taken) - 1)) screenshots, or Ctrl+F5's repeats made some"
 [[ -z $(ls -A "$HOME/Pictures") ]] || fail "a screenshot went to ~/Pictures"
@@ -163,6 +164,7 @@ mkdir -p "$work/f"
 ZEBO_PID=$!
 wait_for_lines "$work/err" '^zebo: presented wait ' 1 20 || fail "zebo never waited for a key"
 WINDOW=$(xdotool search --pid "$ZEBO_PID" --name '^ZEBO' | head -n 1)
+watch_titles "$WINDOW" "$work/titles" || fail "the window's titles could not be watched"
 xdotool windowactivate --sync "$WINDOW"
 xdotool key space
 wait_for_title "$WINDOW" "ZEBO (unsaved)" 10 || fail "after an edit the title is $(window_title "$WINDOW")"
@@ -174,15 +176,12 @@ wait_for_title "$WINDOW" "ZEBO - pic.txt" 10 || fail "after a save the title is 
 xdotool key Right space
 wait_for_title "$WINDOW" "ZEBO - pic.txt (unsaved)" 10 ||
     fail "after an edit of the saved picture the title is $(window_title "$WINDOW")"
-# NOVO: the unsaved picture goes to the rescue store, and the title says so.
+# NOVO: the unsaved picture goes to the rescue store, and the title says so
+# (for a few seconds: the watch sees it however late this looks).
 xdotool key Escape Up Up space
-for ((i = 0; i < 200 * wait_patience; i++)); do
-    [[ $(window_title "$WINDOW") == *" - the unsaved picture was kept in $XDG_STATE_HOME/zebo/picture-"* ]] &&
-        break
-    sleep 0.05
-done
-[[ $(window_title "$WINDOW") == *" - the unsaved picture was kept in $XDG_STATE_HOME/zebo/picture-"* ]] ||
-    fail "after NOVO the title is $(window_title "$WINDOW")"
+wait_for_title_seen "$work/titles" \
+    "* - the unsaved picture was kept in $XDG_STATE_HOME/zebo/picture-*" 10 ||
+    fail "after NOVO the titles were $(titles_seen "$work/titles")"
 end_zebo
 
 echo "PASS"

@@ -159,14 +159,17 @@ seen=$(keys_seen)
 # --- The title: F2, F3 and F4 make the probe say what the editor says.
 start_probe 60
 [[ $(window_title "$WINDOW") == ZEBO ]] || fail "the first title is $(window_title "$WINDOW")"
+watch_titles "$WINDOW" "$work/titles" || fail "the window's titles could not be watched"
 xdotool key F2
 wait_for_title "$WINDOW" "ZEBO - PIC.TXT" 10 || fail "saved: the title is $(window_title "$WINDOW")"
 xdotool key F3
 wait_for_title "$WINDOW" "ZEBO - PIC.TXT (unsaved)" 10 ||
     fail "unsaved: the title is $(window_title "$WINDOW")"
 xdotool key F4
-wait_for_title "$WINDOW" "ZEBO - PIC.TXT (unsaved) - the unsaved picture was kept in /rescued/picture.txt" 10 ||
-    fail "rescued: the title is $(window_title "$WINDOW")"
+# The event, for a few seconds: the watch sees it however late this looks.
+wait_for_title_seen "$work/titles" \
+    "ZEBO - PIC.TXT (unsaved) - the unsaved picture was kept in /rescued/picture.txt" 10 ||
+    fail "rescued: the titles were $(titles_seen "$work/titles")"
 # A few seconds later the event is gone again.
 wait_for_title "$WINDOW" "ZEBO - PIC.TXT (unsaved)" 10 ||
     fail "after the event: the title is $(window_title "$WINDOW")"

@@ -130,6 +130,39 @@ wait_for_title() {
     return 1
 }
 
+# watch_titles WINDOW FILE: from now on every title the window is given
+# goes to FILE as a line (xprop's form, as window_title reads it), so that
+# a title shown for a few seconds only (an event's) is seen however late a
+# loaded machine looks. Returns once the watch has the present title. The
+# watch ends by itself with the window or the server.
+watch_titles() {
+    local window=$1 file=$2
+    : >"$file"
+    xprop -id "$window" -spy _NET_WM_NAME >>"$file" 2>/dev/null &
+    wait_for_lines "$file" '^_NET_WM_NAME' 1 10
+}
+
+# wait_for_title_seen FILE PATTERN SECONDS: until a title that matches the
+# glob PATTERN has gone to FILE (see watch_titles).
+wait_for_title_seen() {
+    local file=$1 pattern=$2 seconds=$3
+    local i line
+    for ((i = 0; i < seconds * 20 * wait_patience; i++)); do
+        while IFS= read -r line; do
+            line=${line#'_NET_WM_NAME(UTF8_STRING) = "'}
+            # shellcheck disable=SC2053
+            [[ ${line%'"'} == $pattern ]] && return 0
+        done <"$file"
+        sleep 0.05
+    done
+    return 1
+}
+
+# titles_seen FILE: the titles that went to FILE, for a failure's message.
+titles_seen() {
+    sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p' "$1" | paste -sd '|'
+}
+
 stop_xvfb() {
     if [[ -n ${XVFB_PID:-} ]]; then
         kill "$XVFB_PID" 2>/dev/null
