@@ -27,8 +27,10 @@
 // descriptor is non-blocking and every wait lasts one slice, after which a
 // break request is looked for. The same look follows every block read, so
 // a file that never ends (/dev/zero) can be broken off too, and every wait
-// for a lock and every sync asked again, so that neither a lock held for
-// ever nor a sync interrupted for ever can hold the program.
+// for a lock and every write, cut or sync asked again after a signal
+// interrupted it, so that neither a lock held for ever nor a storm of
+// signals can hold the program; a call interrupted every time is given up
+// after a few tries, a failed save.
 #include "console/files/file_channel.h"
 
 #include "console/files/channel_images.h"
@@ -150,7 +152,7 @@ struct FileChannel::Impl final : BlockSource {
     void writeImage();
     // Waits, in slices that a break can end, until the lock is the file's.
     void lock(int file, fs::FileLock kind);
-    // Between two tries of a sync that a signal interrupted.
+    // Between two tries of a write, cut or sync that a signal interrupted.
     fs::BetweenTries lookForInterrupts() {
         return [this] { run.checkInterruptAfterWait(); };
     }
@@ -428,9 +430,10 @@ bool FileChannel::Impl::keepIfHolding(std::string_view bytes) {
     // One byte more than expected, to see that the file has not grown.
     std::string old(bytes.size() + 1, '\0');
     ssize_t got = 0;
+    int attempt = 0;
     do {
         got = ::pread(existing.get(), old.data(), old.size(), 0);
-    } while (got < 0 && errno == EINTR);
+    } while (got < 0 && errno == EINTR && ++attempt < fs::interruptedAttempts);
     if (got != static_cast<ssize_t>(bytes.size()) ||
         std::string_view(old).substr(0, bytes.size()) != bytes) {
         return false;
@@ -506,23 +509,28 @@ void FileChannel::Impl::flush() {
     if (pollable) {
         pipeGuard.emplace();
     }
+    int interrupted = 0;
     while (done < count) {
         ssize_t put = ::write(out, buffer.data() + done, count - done);
         if (put > 0) {
             done += static_cast<std::size_t>(put);
+            interrupted = 0;
             continue;
         }
         int code = put == 0 ? ENOSPC : errno;
-        if (code == EINTR) {
-            continue;
-        }
-        if (pollable && (code == EAGAIN || code == EWOULDBLOCK)) {
+        const bool retried = code == EINTR && ++interrupted < fs::interruptedAttempts;
+        const bool waits = pollable && (code == EAGAIN || code == EWOULDBLOCK);
+        if (retried || waits) {
             // Keep only what has not gone out, in case the break below ends
             // the run and the end sequence writes the rest.
             std::memmove(buffer.data(), buffer.data() + done, count - done);
             count -= done;
             done = 0;
-            fs::waitWritable(out);
+            if (waits) {
+                fs::waitWritable(out);
+            }
+            // An interruption may stand for a break or the session's end:
+            // acted on before the write is asked again.
             run.checkInterruptAfterWait();
             continue;
         }
@@ -543,7 +551,8 @@ void FileChannel::Impl::append(std::string_view bytes) {
         // A whole file at once (a picture tool's output): written as it
         // is, in one write, after what the buffer holds.
         flush();
-        if (const int code = fs::writeAll(replacement.get(), bytes); code != 0) {
+        if (const int code = fs::writeAll(replacement.get(), bytes, lookForInterrupts());
+            code != 0) {
             failWrite(fs::writeError(code));
         }
         return;
@@ -610,12 +619,15 @@ void FileChannel::Impl::writeRestAtEnd() noexcept {
     fs::SigpipeBlock pipeGuard;
     std::size_t done = 0;
     int waited_ms = 0;
+    int interrupted = 0;
     while (done < count && waited_ms < endWriteBudget_ms) {
         ssize_t put = ::write(fd.get(), buffer.data() + done, count - done);
         if (put > 0) {
             done += static_cast<std::size_t>(put);
         } else if (put < 0 && errno == EINTR) {
-            continue;
+            if (++interrupted == fs::interruptedAttempts) {
+                break;
+            }
         } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             fs::waitWritable(fd.get());
             waited_ms += fs::waitSlice_ms;

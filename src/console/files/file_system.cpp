@@ -184,13 +184,20 @@ bool fileStatus(int fd, struct stat& info, bool& mountRoot) {
     return ::fstat(fd, &info) == 0;
 }
 
-int writeAll(int fd, std::string_view bytes) {
+int writeAll(int fd, std::string_view bytes, const BetweenTries& betweenTries) {
+    int interrupted = 0;
     while (!bytes.empty()) {
         const ssize_t put = ::write(fd, bytes.data(), bytes.size());
         if (put > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(put));
+            interrupted = 0;
         } else if (put < 0 && errno == EINTR) {
-            continue;
+            if (++interrupted == interruptedAttempts) {
+                return EINTR;
+            }
+            if (betweenTries) {
+                betweenTries();
+            }
         } else {
             return put == 0 ? ENOSPC : errno;
         }
@@ -208,7 +215,7 @@ int syncFile(int fd, const BetweenTries& betweenTries) {
             // A pipe or device that has nothing to sync.
             return code == EINVAL || code == EROFS ? 0 : code;
         }
-        if (attempt == syncAttempts) {
+        if (attempt == interruptedAttempts) {
             return EINTR;
         }
         if (betweenTries) {
@@ -228,18 +235,24 @@ int writeWholeInPlace(int fd, std::string_view bytes, const BetweenTries& betwee
         // Other answers mean the file system cannot reserve room ahead.
     }
 #endif
-    if (const int code = writeAll(fd, bytes); code != 0) {
+    if (const int code = writeAll(fd, bytes, betweenTries); code != 0) {
         return code;
     }
     // The new content stands whole before the old tail goes: in between,
     // the file opens as the new picture, since reading stops after the
     // 400th item.
-    for (;;) {
+    for (int attempt = 1;; ++attempt) {
         if (::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0) {
             break;
         }
         if (errno != EINTR) {
             return errno;
+        }
+        if (attempt == interruptedAttempts) {
+            return EINTR;
+        }
+        if (betweenTries) {
+            betweenTries();
         }
     }
     return syncFile(fd, betweenTries);

@@ -101,22 +101,24 @@ int renameWithoutReplacing(int fromFolder, const std::string& from, int toFolder
 // cannot be had.
 bool fileStatus(int fd, struct stat& info, bool& mountRoot);
 
-// Writes all the bytes at the descriptor's position; 0 when done, else the
-// host's error code (ENOSPC for a write that stored less than asked).
-int writeAll(int fd, std::string_view bytes);
+// How many times in a row a write, a cut or a sync that a signal
+// interrupts is asked: a file system that answers EINTR for ever, or a storm
+// of signals, must not hold the program for ever.
+inline constexpr int interruptedAttempts = 8;
 
-// How many times a sync that a signal interrupts is asked: a file system
-// that answers EINTR for ever must not hold the program for ever.
-inline constexpr int syncAttempts = 8;
-
-// What runs before a sync is asked again; it may end the run (a break, the
-// end of the session that the interruption stood for).
+// What runs before an interrupted call is asked again; it may end the run
+// (a break, the end of the session that the interruption stood for).
 using BetweenTries = std::function<void()>;
 
-// fsync, asked again when a signal interrupts it, up to syncAttempts times
-// in all. 0 when the data is on the disk (or the file is a kind that cannot
-// be synced, such as a pipe), else the host's error code: EINTR when every
-// try was interrupted.
+// Writes all the bytes at the descriptor's position; 0 when done, else the
+// host's error code (ENOSPC for a write that stored less than asked; EINTR
+// when interruptedAttempts tries in a row stored nothing).
+int writeAll(int fd, std::string_view bytes, const BetweenTries& betweenTries = {});
+
+// fsync, asked again when a signal interrupts it, up to interruptedAttempts
+// times in all. 0 when the data is on the disk (or the file is a kind that
+// cannot be synced, such as a pipe), else the host's error code: EINTR when
+// every try was interrupted.
 int syncFile(int fd, const BetweenTries& betweenTries = {});
 
 // Writes the whole of a file in place over what it held, in one write from
@@ -124,7 +126,8 @@ int syncFile(int fd, const BetweenTries& betweenTries = {});
 // a longer old content and syncs. Room for it is taken first where the file
 // system can, so that a full disk fails before anything is overwritten. 0
 // when done, else the host's error code (ENOSPC for a write that stored
-// less than asked). The caller holds the file's exclusive lock.
+// less than asked, EINTR for a write, cut or sync interrupted every time).
+// The caller holds the file's exclusive lock.
 int writeWholeInPlace(int fd, std::string_view bytes, const BetweenTries& betweenTries = {});
 
 // Run-time error numbers for the host's error codes, by what failed.
