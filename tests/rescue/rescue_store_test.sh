@@ -20,11 +20,17 @@
 #
 # Usage: rescue_store_test.sh ZEBO
 set -u
+source "$(dirname "$0")/../support/private_home.sh"
 zebo=$(realpath "$1")
 work=$(mktemp -d /tmp/zebo-rescue-store.XXXXXX)
 waiting=
-trap '[[ -n $waiting ]] && kill -KILL $waiting 2>/dev/null; rm -rf "$work"' EXIT
+trap '[[ -n $waiting ]] && kill -KILL $waiting 2>/dev/null; rm -rf "$work" ${PRIVATE_HOME:+"$PRIVATE_HOME"}' EXIT
 chmod 755 "$work"
+# The other rescue places are the test's own too (see private_home.sh).
+mkdir -m 1777 "$work/tmp"
+export TMPDIR=$work/tmp
+unset XDG_RUNTIME_DIR
+cd "$work" || exit 1
 
 failures=0
 fail() {

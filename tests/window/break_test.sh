@@ -122,7 +122,7 @@ break_then_key() {
     local presents
     presents=$(grep -c '^zebo: presented ' "$work/err")
     case $3 in
-    SIGINT) kill -INT "$ZEBO_PID" ;;
+    SIGINT) signal_child INT "$ZEBO_PID" || fail "$1: the run ended before SIGINT" ;;
     *) xdotool key "$3" ;;
     esac
     # After a break the window draws only in the end's key wait (its key
@@ -130,7 +130,7 @@ break_then_key() {
     # run waiting for a key, not on its way out.
     wait_for_lines "$work/err" '^zebo: presented ' $((presents + 1)) 10 ||
         fail "$1: nothing was drawn after the break"
-    kill -0 "$ZEBO_PID" 2>/dev/null || fail "$1: the run ended without waiting for a key"
+    child_running "$ZEBO_PID" || fail "$1: the run ended without waiting for a key"
     rescued || fail "$1: the break kept no picture"
     xdotool key space
     wait_for_exit "$ZEBO_PID" 10 || fail "$1: a key did not end the wait"
@@ -165,7 +165,7 @@ ends_at_once() {
         ;;
     *)
         how=signal
-        kill -"$end" "$ZEBO_PID"
+        signal_child "$end" "$ZEBO_PID" || fail "$name: the run ended before SIG$end"
         ;;
     esac
     wait_for_exit "$ZEBO_PID" 5 || fail "$name: $end did not end the run at once"
@@ -203,7 +203,7 @@ copy=$(ls "$XDG_STATE_HOME/zebo/"recovery-*.txt 2>/dev/null | head -n 1)
 [[ -n $copy ]] || fail "no recovery copy while the window waited"
 cp "$copy" "$work/copy.txt"
 cmp -s "$work/copy.txt" "$work/painted.txt" || fail "the recovery copy is not the painted picture"
-kill -KILL "$ZEBO_PID"
+signal_child KILL "$ZEBO_PID" || fail "the run ended before kill -9"
 wait "$ZEBO_PID" 2>/dev/null
 ZEBO_PID=
 "$zebo" rescued >"$work/list" 2>"$work/list.err" || fail "zebo rescued failed: $(cat "$work/list.err")"

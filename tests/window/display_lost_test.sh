@@ -15,7 +15,7 @@ source "$here/xvfb_session.sh"
 
 FILLER_PID=
 session_cleanup() {
-    [[ -n $FILLER_PID ]] && { kill "$FILLER_PID" 2>/dev/null; wait "$FILLER_PID" 2>/dev/null; }
+    [[ -n $FILLER_PID ]] && { signal_child TERM "$FILLER_PID"; wait "$FILLER_PID" 2>/dev/null; }
 }
 begin_session
 fail() {
@@ -109,7 +109,7 @@ for ((i = 0; i < 200 * wait_patience; i++)); do
 done
 ls -l "/proc/$ZEBO_PID/fd" | grep -q "$work/f/pic.txt" || fail "the save never opened the file"
 # Nothing can go into the full pipe: a save that has it open is waiting.
-kill -0 "$ZEBO_PID" 2>/dev/null || fail "the save did not wait for the full pipe"
+child_running "$ZEBO_PID" || fail "the save did not wait for the full pipe"
 stop_xvfb
 ends_with_the_rescue mid-save
 

@@ -196,7 +196,7 @@ finish_window() {
 start_window long
 e2e_drive_window "$work/play" "${long[@]}" snap:long-screen ||
     fail "long session: the window went its own way"
-kill -0 "$ZEBO_PID" 2>/dev/null || fail "long session: the run ended without waiting for a key"
+child_running "$ZEBO_PID" || fail "long session: the run ended without waiting for a key"
 xdotool key space
 finish_window long
 { cat play/long.text && printf '\r\n'; } >play/long.copy
@@ -216,7 +216,7 @@ on_terminal_run() {
     start_window "$name" pty
     e2e_drive_window "$work/play" "$@" "snap:$name-screen" ||
         fail "$name: the window did not show the console output as drawn from the play host"
-    kill -0 "$ZEBO_PID" 2>/dev/null || fail "$name: the run ended without waiting for a key"
+    child_running "$ZEBO_PID" || fail "$name: the run ended without waiting for a key"
     xdotool key space
     finish_window "$name"
     local i

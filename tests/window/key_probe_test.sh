@@ -18,7 +18,7 @@ source "$here/xvfb_session.sh"
 PROBE_PID=
 session_cleanup() {
     if [[ -n $PROBE_PID ]]; then
-        kill -KILL "$PROBE_PID" 2>/dev/null
+        signal_child KILL "$PROBE_PID"
         wait "$PROBE_PID" 2>/dev/null
     fi
 }
@@ -76,11 +76,11 @@ xdotool key ctrl+Pause
 wait_for_lines "$work/out" '^break$' 1 10 || fail "Ctrl+Pause gave no break"
 xdotool key ctrl+Scroll_Lock
 wait_for_lines "$work/out" '^break$' 2 10 || fail "Ctrl+Scroll Lock gave no break"
-kill -INT "$PROBE_PID"
+signal_child INT "$PROBE_PID" || fail "the probe ended before SIGINT"
 wait_for_lines "$work/out" '^break$' 3 10 || fail "SIGINT gave no break"
-kill -TERM "$PROBE_PID"
+signal_child TERM "$PROBE_PID" || fail "the probe ended before SIGTERM"
 wait_for_lines "$work/out" '^end$' 1 10 || fail "SIGTERM gave no end"
-kill -HUP "$PROBE_PID"
+signal_child HUP "$PROBE_PID" || fail "the probe ended before SIGHUP"
 wait_for_lines "$work/out" '^end$' 2 10 || fail "SIGHUP gave no end"
 # Alt+Enter reaches nothing: the next key seen must be Home.
 xdotool key alt+Return

@@ -112,9 +112,9 @@ act() {
     alt+click:*) point $xy && xdotool keydown alt click 1 ;;
     click+Space:*)
         # Both wait for the window at once: it is stopped while they come.
-        kill -STOP "$ZEBO_PID"
+        signal_child STOP "$ZEBO_PID" || fail "zebo ended before $token"
         point $xy && xdotool click 1 key space
-        kill -CONT "$ZEBO_PID"
+        signal_child CONT "$ZEBO_PID"
         ;;
     wheel:-*) xdotool click --repeat "${token#wheel:-}" 5 ;;
     wheel:*) xdotool click --repeat "${token#wheel:}" 4 ;;

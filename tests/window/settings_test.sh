@@ -40,7 +40,7 @@ run_with() {
 }
 
 end_run() {
-    kill -TERM "$ZEBO_PID"
+    signal_child TERM "$ZEBO_PID" || fail "zebo ended before SIGTERM"
     wait_for_exit "$ZEBO_PID" 10 || fail "zebo did not end on SIGTERM"
     ZEBO_PID=
 }

@@ -57,7 +57,12 @@ opened_in_window() {
     wait_for_lines "$work/err" '^zebo: presented wait ' 1 20 || fail "zebo never waited for a key for $1"
     WINDOW=$(xdotool search --name '^ZEBO' | head -n 1)
     [[ -n $WINDOW ]] || fail "no window for $1"
-    [[ -n $ZEBO_PID ]] || ZEBO_PID=$(xdotool getwindowpid "$WINDOW")
+    if [[ -z $ZEBO_PID ]]; then
+        # Started by the launcher: not this shell's child, so known by its
+        # start time too.
+        ZEBO_PID=$(xdotool getwindowpid "$WINDOW")
+        ZEBO_START=$(process_start "$ZEBO_PID")
+    fi
     wait_for_title "$WINDOW" "ZEBO - $1" 10 || fail "the title is '$(window_title "$WINDOW")' for $1"
     eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
     "$python" "$here/compare_window.py" fb/Xvfb_screen0 menu.raw "$X" "$Y" 2 10 ||
@@ -65,15 +70,22 @@ opened_in_window() {
 }
 
 end_zebo() {
+    if [[ -z ${ZEBO_START:-} ]]; then
+        signal_child TERM "$ZEBO_PID" || fail "zebo ended before SIGTERM"
+        wait_for_exit "$ZEBO_PID" 10 || fail "zebo did not end on SIGTERM"
+        ZEBO_PID=
+        return
+    fi
+    [[ -n $ZEBO_START && $(process_start "$ZEBO_PID") == "$ZEBO_START" ]] ||
+        fail "zebo ended before SIGTERM"
     kill -TERM "$ZEBO_PID"
     local i
     for ((i = 0; i < 200 * wait_patience; i++)); do
-        kill -0 "$ZEBO_PID" 2>/dev/null || break
+        [[ $(process_start "$ZEBO_PID") == "$ZEBO_START" ]] || break
         sleep 0.05
     done
-    kill -0 "$ZEBO_PID" 2>/dev/null && fail "zebo did not end on SIGTERM"
-    wait "$ZEBO_PID" 2>/dev/null
-    ZEBO_PID=
+    [[ $(process_start "$ZEBO_PID") == "$ZEBO_START" ]] && fail "zebo did not end on SIGTERM"
+    ZEBO_PID= ZEBO_START=
 }
 
 # --- From the command line.

@@ -9,6 +9,10 @@
 # take many times as long as the figure the test was written with.
 wait_patience=4
 
+# The rescue places beside the session's own store: see private_home.sh,
+# and begin_session for the runtime and temporary folders.
+source "$(dirname "${BASH_SOURCE[0]}")/../support/private_home.sh"
+
 # In the sanitizer build, leaks inside the system's libraries are not ours.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
@@ -40,7 +44,7 @@ start_xvfb() {
             export SDL_VIDEODRIVER=x11
             return 0
         fi
-        if ! kill -0 "$XVFB_PID" 2>/dev/null; then
+        if ! child_running "$XVFB_PID"; then
             break
         fi
         sleep 0.05
@@ -64,11 +68,14 @@ begin_session() {
     export HOME=$work/home
     mkdir -p "$HOME"
     unset XDG_CONFIG_HOME XDG_STATE_HOME
+    export XDG_RUNTIME_DIR=$work/runtime TMPDIR=$work/tmp
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    mkdir -m 1777 "$TMPDIR"
 }
 
 end_session() {
     if [[ -n ${ZEBO_PID:-} ]]; then
-        kill -KILL "$ZEBO_PID" 2>/dev/null
+        signal_child KILL "$ZEBO_PID"
         wait "$ZEBO_PID" 2>/dev/null
     fi
     if declare -F session_cleanup >/dev/null; then
@@ -77,6 +84,41 @@ end_session() {
     stop_openbox
     stop_xvfb
     rm -rf "$work"
+    if [[ -n ${PRIVATE_HOME:-} ]]; then
+        rm -rf "$PRIVATE_HOME"
+    fi
+}
+
+# child_running PID: is PID a child of this shell that has not ended? Asked
+# of the shell's own jobs, not of the system: once a child has ended, its
+# number may soon be another program's (the numbers wrap round quickly on a
+# machine running a whole test suite), and kill -0 would answer for that
+# one.
+child_running() {
+    local running
+    jobs -pr >"$work/.jobs" 2>/dev/null
+    running=$(<"$work/.jobs")
+    [[ $'\n'$running$'\n' == *$'\n'"$1"$'\n'* ]]
+}
+
+# process_start PID: when the process of that number started (in clock
+# ticks since boot), empty when there is none or it has ended: with the
+# number, what tells a process that is not this shell's child from one that
+# took its number since.
+process_start() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+    local -a fields
+    read -r -a fields <<<"${stat##*) }"
+    # After the name: the state, ..., the start time (the 20th).
+    [[ ${fields[0]} == [ZX] ]] || echo "${fields[19]}"
+}
+
+# signal_child SIGNAL PID: sends the signal to a child of this shell that is
+# still running, and never to a program that has taken its number since.
+# Fails when the child has ended.
+signal_child() {
+    child_running "$2" && kill -"$1" "$2" 2>/dev/null
 }
 
 # start_openbox DIR: Debian's openbox as the window manager of the running
@@ -97,7 +139,7 @@ start_openbox() {
         if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
             return 0
         fi
-        kill -0 "$OPENBOX_PID" 2>/dev/null || break
+        child_running "$OPENBOX_PID" || break
         sleep 0.05
     done
     echo "openbox did not start:" >&2
@@ -107,7 +149,7 @@ start_openbox() {
 
 stop_openbox() {
     if [[ -n ${OPENBOX_PID:-} ]]; then
-        kill "$OPENBOX_PID" 2>/dev/null
+        signal_child TERM "$OPENBOX_PID"
         wait "$OPENBOX_PID" 2>/dev/null
         OPENBOX_PID=
     fi
@@ -165,7 +207,7 @@ titles_seen() {
 
 stop_xvfb() {
     if [[ -n ${XVFB_PID:-} ]]; then
-        kill "$XVFB_PID" 2>/dev/null
+        signal_child TERM "$XVFB_PID"
         wait "$XVFB_PID" 2>/dev/null
         XVFB_PID=
     fi
@@ -191,7 +233,7 @@ wait_for_exit() {
     local pid=$1 seconds=$2
     local i
     for ((i = 0; i < seconds * 20 * wait_patience; i++)); do
-        if ! kill -0 "$pid" 2>/dev/null; then
+        if ! child_running "$pid"; then
             wait "$pid"
             EXIT_STATUS=$?
             return 0
