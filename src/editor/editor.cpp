@@ -5,6 +5,8 @@
 #include "console/numbers/integer_conversion.h"
 #include "editor/call_sites.h"
 
+#include <new>
+
 namespace editor {
 
 void Editor::at(std::uint16_t offset) {
@@ -44,6 +46,11 @@ void Editor::run() {
     } catch (const console::RunEnd& end) {
         // The menu's quit asks nothing, and keeps the picture all the same.
         keeper_.runEnds(state_.cells, end);
+        throw;
+    } catch (const std::bad_alloc&) {
+        // No memory for the program's data: the host says so as it always
+        // has, once the picture is kept.
+        keeper_.outOfMemory(state_.cells);
         throw;
     }
 }

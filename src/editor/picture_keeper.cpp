@@ -5,6 +5,9 @@
 // a run of queued keys costs nothing more than before.
 #include "editor/picture_keeper.h"
 
+#include "console/run/run_errors.h"
+
+#include <new>
 #include <optional>
 
 namespace editor {
@@ -80,7 +83,17 @@ bool PictureKeeper::worthKeeping(const Picture& cells) const {
 }
 
 bool PictureKeeper::keep(const Picture& cells, console::Departure how, std::string_view report) {
-    return console_.rescuePicture(pictureFileText(cells), how, report);
+    try {
+        return console_.rescuePicture(pictureFileText(cells), how, report);
+    } catch (const std::bad_alloc&) {
+        if (!reserve_) {
+            // Nothing left to give: the recovery copy stays for the next
+            // start.
+            return false;
+        }
+        reserve_.reset();
+        return keep(cells, how, report);
+    }
 }
 
 void PictureKeeper::tellStatus(bool unsaved) {
@@ -92,6 +105,8 @@ void PictureKeeper::tellStatus(bool unsaved) {
 }
 
 void PictureKeeper::startRun() {
+    // Not value-initialised: its pages are never touched.
+    reserve_.reset(new char[reserve_bytes]);
     console_.recoverLeftovers();
 }
 
@@ -153,6 +168,13 @@ void PictureKeeper::runEnds(const Picture& cells, const console::RunEnd& end) {
     if (safe) {
         console_.recovery.end();
     }
+}
+
+void PictureKeeper::outOfMemory(const Picture& cells) {
+    reserve_.reset();
+    runEnds(cells, {console::EndReason::fatal,
+                    std::string(console::errorMessage(console::error::outOfMemory)),
+                    {}});
 }
 
 }  // namespace editor

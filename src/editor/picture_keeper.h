@@ -6,6 +6,10 @@
 // this is asked or shown on the program's screen: quit and new picture stay
 // instant.
 //
+// Memory that runs out in the middle of a run is one more way out: the
+// picture is kept then too, with memory held back for that since the start
+// of the run.
+//
 // The keeper also tells the host the picture's status (file name, unsaved)
 // whenever it changes; it says it at the key waits, which is before any
 // frame with the change can be seen.
@@ -15,7 +19,9 @@
 #include "editor/editor_state.h"
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -52,6 +58,10 @@ public:
     // picture leaves (an open's failure keeps the picture from before it),
     // and the recovery copy goes once the picture is safe.
     void runEnds(const Picture& cells, const console::RunEnd& end);
+    // An allocation failed: the run ends with the host's "Out of memory",
+    // and the picture is kept as for a fatal report of that name, in the
+    // memory held back for it.
+    void outOfMemory(const Picture& cells);
 
 private:
     // Holds a non-zero cell and differs from what a file holds.
@@ -74,6 +84,13 @@ private:
     // The picture the recovery copy holds, and when a copy was last written.
     Picture copied_{};
     std::optional<std::chrono::steady_clock::time_point> lastCopy_;
+
+    // Held from the start of the run and given back when memory runs out,
+    // so that the rescue (its text, names, the store's listing, the line
+    // for the user) finds what it needs. Never touched, so it costs address
+    // space, not memory.
+    static constexpr std::size_t reserve_bytes = 256 * 1024;
+    std::unique_ptr<char[]> reserve_;
 };
 
 }  // namespace editor

@@ -457,4 +457,44 @@ TEST_F(PlayHostBinary, RunningOutOfMemoryAnywhereIsAFailureSaidOnStandardError) 
 #endif
 }
 
+// Memory that runs out in the middle of a run: an open whose image needs
+// more than there is, after which nothing more can be had than what the
+// program gives back. The run ends as any run without memory does, and the
+// unsaved picture is kept first, as for the report "Out of memory".
+TEST_F(PlayHostBinary, RunningOutOfMemoryInTheMiddleOfARunKeepsTheUnsavedPicture) {
+#ifndef ZEBO_FAILING_NEW
+    GTEST_SKIP() << "the allocator that runs out is not built (sanitizers)";
+#else
+    PrivatePlaces places(dir);
+    // A file with an image's name is read whole before it is decoded.
+    const std::string big = dir.file("big.png");
+    {
+        const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 32 << 20), 0);
+        ::close(fd);
+    }
+    writeFile(dir.file("open.keys"), "Space " + openKeys(big));
+    const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ZeboProcess zebo(
+        dir, {"--play", dir.file("open.keys")}, input,
+        {"LD_PRELOAD=" ZEBO_FAILING_NEW, "ZEBO_TEST_NEW_BYTES=" + std::to_string(8 << 20)});
+    ::close(input);
+    EXPECT_EQ(zebo.wait(), 1);
+    EXPECT_EQ(zebo.out(), "");
+    const auto rescued = rescueFiles(dir);
+    ASSERT_EQ(rescued.size(), 1u) << zebo.err();
+    Cells painted(400, 0);
+    painted[0] = 15;
+    EXPECT_EQ(readFile(rescued[0].string()), savedFile(painted));
+    EXPECT_TRUE(rescued[0].string().ends_with("-error-out-of-memory.txt")) << rescued[0];
+    EXPECT_EQ(zebo.err(), "zebo: the unsaved picture was kept in " + rescued[0].string() +
+                              "\nzebo: out of memory\n");
+    // The picture is safe: its recovery copy is gone.
+    for (const fs::path& file : filesIn(dir.path() / "state" / "zebo")) {
+        EXPECT_EQ(file.filename().string().rfind("recovery-", 0), std::string::npos) << file;
+    }
+#endif
+}
+
 }  // namespace
