@@ -174,7 +174,8 @@ def main():
     if sys.argv[1] == 'help':
         screen_path = sys.argv[2]
         left, top, scale = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
-        timeout_s = float(sys.argv[6]) if len(sys.argv) > 6 else 10.0
+        # Stretched for a loaded machine, as below.
+        timeout_s = PATIENCE * (float(sys.argv[6]) if len(sys.argv) > 6 else 10.0)
         tall = len(sys.argv) > 7 and sys.argv[7] == 'tall'
         deadline = time.monotonic() + timeout_s
         while not shows_help(screen_path, left, top, scale, tall):

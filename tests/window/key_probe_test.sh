@@ -33,10 +33,13 @@ fail() {
     exit 1
 }
 
+# start_probe SECONDS [busy]: SECONDS only bounds a probe that nothing ends
+# otherwise, so it is stretched as the helpers' bounds are.
 start_probe() {
     : >"$work/out"
     : >"$work/err"
-    ZEBO_TRACE_PRESENT=1 "$probe" "$@" <"${probe_input:-/dev/null}" >"$work/out" 2>"$work/err" &
+    ZEBO_TRACE_PRESENT=1 "$probe" $(($1 * wait_patience)) "${@:2}" <"${probe_input:-/dev/null}" \
+        >"$work/out" 2>"$work/err" &
     PROBE_PID=$!
     wait_for_lines "$work/out" '^ready$' 1 20 || fail "the probe did not open its window"
     WINDOW=$(xdotool search --name '^ZEBO$' | head -n 1)
