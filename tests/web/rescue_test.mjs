@@ -215,3 +215,39 @@ test('a second tab waits until the first is closed', async () => {
     await second.close();
   }
 });
+
+test('the rescued pictures are listed newest first, as the program kept them', async () => {
+  // Newest first: four kept in one second, numbered in the order kept,
+  // then one of the second before. Compared as text, the names would go by
+  // their digits ("10" before "2") and by the words for how they left.
+  const newestFirst = [
+    'picture-2025-01-04-100000-42-10-break.txt',
+    'picture-2025-01-04-100000-42-2-new.txt',
+    'picture-2025-01-04-100000-42-1-open.txt',
+    'picture-2025-01-04-100000-42-quit.txt',
+    'picture-2025-01-04-095959-42-9-signal.txt',
+  ];
+  // A storage of its own: the other tests' stays as it is.
+  const context = await web.browser.createBrowserContext();
+  try {
+    // Put in the store as an earlier visit keeps what IndexedDB refused.
+    const other = await context.newPage();
+    await other.goto(`${web.server.url}style.css`);  // the same origin, without the program
+    await other.evaluate((names) => {
+      const kept = {};
+      for (const name of names) kept[`/state/zebo/${name}`] = {modified: 0, text: ' 15 \r\n'};
+      localStorage.setItem('zebo.unstored', JSON.stringify(kept));
+    }, [3, 0, 4, 2, 1].map((i) => newestFirst[i]));
+    await other.close();
+
+    const page = await openPage(context, web.server.url);
+    const listed = async () =>
+        page.$$eval('#rescued-list .name', (names) => names.map((n) => n.textContent));
+    await waitFor(
+        async () => (await listed()).length === newestFirst.length, 'the rescued pictures listed');
+    assert.deepEqual(await listed(), newestFirst);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await context.close();
+  }
+});

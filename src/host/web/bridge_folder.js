@@ -119,10 +119,40 @@ function makeZeboFolder(hub) {
     return filesIn(folder, () => true).sort(byName);
   }
 
-  // The pictures the program rescued, newest first (their names begin
-  // with the date and time).
+  // Where a rescued picture stands in the order in which the program kept
+  // them, read from its name as the program reads it (zebo rescued lists
+  // them so): picture-STAMP-PROCESS[-NUMBER]-HOW.txt, and from earlier
+  // versions picture-STAMP.txt and picture-STAMP-NUMBER.txt. The stamp
+  // says the second, the number which came later in that second; compared
+  // as text, the names would put a number's digits, or the word for how
+  // the picture left, in their place.
+  function rescueOrder(name) {
+    const named = /^picture-(\d{4}-\d{2}-\d{2}-\d{6})(?:-(.*))?\.txt$/.exec(name);
+    if (!named) return {dated: false, stamp: '', number: 0};
+    const rest = named[2] === undefined ? [] : named[2].split('-');
+    const numbers = [];
+    while (numbers.length < 2 && rest.length > 0 && /^\d{1,18}$/.test(rest[0])) {
+      numbers.push(Number(rest.shift()));
+    }
+    const number = numbers.length === 2           ? numbers[1] :
+        numbers.length === 1 && rest.length === 0 ? numbers[0] :
+                                                    0;
+    return {dated: true, stamp: named[1], number};
+  }
+
+  // Newer first: by the stamp, then the number; names that the program did
+  // not make after all others.
+  function newerFirst(a, b) {
+    const [x, y] = [rescueOrder(a.name), rescueOrder(b.name)];
+    if (x.dated !== y.dated) return x.dated ? -1 : 1;
+    if (x.stamp !== y.stamp) return x.stamp > y.stamp ? -1 : 1;
+    if (x.number !== y.number) return y.number - x.number;
+    return -byName(a, b);
+  }
+
+  // The pictures the program rescued, newest first.
   function listRescued() {
-    return filesIn(store, (name) => /^picture-.*\.txt$/.test(name)).sort(byName).reverse();
+    return filesIn(store, (name) => /^picture-.*\.txt$/.test(name)).sort(newerFirst);
   }
 
   function readFile(name) {
