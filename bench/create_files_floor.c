@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     size_t size = 0;
     while (scanf("%255s %zu", name, &size) == 2) {
         if (size > sizeof bytes) {
-            fprintf(stderr, "create_files_floor: %s is larger than %zu bytes\n", name, sizeof bytes);
+            fprintf(stderr, "create_files_floor: %s is larger than %zu bytes\n", name,
+                    sizeof bytes);
             return 2;
         }
         if (fileCount == room) {

@@ -71,7 +71,6 @@ public:
     [[noreturn]] void interrupted(host::Interrupt request) const;
 
 private:
-
     host::InterruptSource& host_;
     CallSite site_;
 };
