@@ -23,6 +23,21 @@ bool isIdentifierPart(char c) {
     return isIdentifierStart(c) || (c >= '0' && c <= '9');
 }
 
+// C and C++ keep for themselves, in every scope and for macros too, each
+// name with a double _ anywhere and each that starts with _ and a capital
+// letter; NASM's own macros (__FILE__, __SECT__, __?LINE?__) are all of
+// the first kind. A lone _ would give _WIDTH.
+bool hasReservedForm(std::string_view name) {
+    return name == "_" || name.find("__") != std::string_view::npos ||
+           (name.size() >= 2 && name[0] == '_' && name[1] >= 'A' && name[1] <= 'Z');
+}
+
+// The names made from the picture's: joined by one _, or by the name's own
+// when it ends in one (main_ gives main_WIDTH, never main__WIDTH).
+std::string derivedName(const std::string& name, std::string_view suffix) {
+    return name + (name.ends_with('_') ? "" : "_") + std::string(suffix);
+}
+
 // The values of row, separated by separator.
 std::string rowValues(const Colours& colours, int row, std::string_view separator) {
     std::string line;
@@ -106,7 +121,7 @@ bool isCIdentifier(std::string_view name) {
         !std::all_of(name.begin(), name.end(), isIdentifierPart)) {
         return false;
     }
-    return !isReservedWord(name);
+    return !isReservedWord(name) && !hasReservedForm(name);
 }
 
 std::string nameError(const std::string& name) {
@@ -116,23 +131,39 @@ std::string nameError(const std::string& name) {
                "such as " +
                name + "_";
     }
+    const bool identifier = !name.empty() && isIdentifierStart(name.front()) &&
+                            std::all_of(name.begin(), name.end(), isIdentifierPart);
+    if (identifier) {
+        return "--name " + name +
+               " is a name that C and C++ keep for themselves (a double _, or _ and a capital "
+               "letter first, or _ alone); give another, such as " +
+               cIdentifier(name);
+    }
     return "--name takes a C identifier (letters, digits and _, not a digit first, no keyword), "
            "not " +
            name;
 }
 
 std::string cIdentifier(std::string_view name) {
+    // Every run of characters that cannot stand in a name, and of _, is one
+    // _, so that no double _ is made; a name that was fine stays as it is.
     std::string identifier;
     for (char c : name) {
-        identifier += isIdentifierPart(c) ? c : '_';
+        const char kept = isIdentifierPart(c) ? c : '_';
+        if (kept != '_' || !identifier.ends_with('_')) {
+            identifier += kept;
+        }
     }
-    if (identifier.empty()) {
+    if (identifier.empty() || identifier == "_") {
         return "picture";
     }
     if (!isIdentifierStart(identifier.front())) {
         identifier.insert(identifier.begin(), '_');
     }
-    if (!isCIdentifier(identifier)) {
+    if (hasReservedForm(identifier)) {
+        identifier.erase(0, 1);  // _ and a capital letter: the capital first
+    }
+    if (isReservedWord(identifier)) {
         identifier += '_';
     }
     return identifier;
@@ -141,10 +172,11 @@ std::string cIdentifier(std::string_view name) {
 std::string cSource(const Colours& colours, const std::string& name, bool palette, bool header) {
     std::string text;
     if (header) {
-        text += "#ifndef " + name + "_H\n#define " + name + "_H\n\n";
+        const std::string guard = derivedName(name, "H");
+        text += "#ifndef " + guard + "\n#define " + guard + "\n\n";
     }
-    text += "#define " + name + "_WIDTH 20\n";
-    text += "#define " + name + "_HEIGHT 20\n\n";
+    text += "#define " + derivedName(name, "WIDTH") + " 20\n";
+    text += "#define " + derivedName(name, "HEIGHT") + " 20\n\n";
     text += "static const unsigned char " + name + "[400] = {\n";
     for (int row = 0; row < pictureSide; ++row) {
         text += "    " + rowValues(colours, row, ", ");
@@ -153,7 +185,7 @@ std::string cSource(const Colours& colours, const std::string& name, bool palett
     text += "};\n";
     if (palette) {
         const auto& vga = console::defaultPalette();
-        text += "\nstatic const unsigned char " + name + "_palette[768] = {\n";
+        text += "\nstatic const unsigned char " + derivedName(name, "palette") + "[768] = {\n";
         for (std::size_t i = 0; i < vga.size(); ++i) {
             text += i % paletteValuesALine == 0 ? "    " : " ";
             text += std::to_string(vga[i]);
@@ -175,18 +207,23 @@ std::string nasmSource(const Colours& colours, const std::string& name, bool pal
     std::vector<std::string> labels = {name};
     std::string data = nasmBlock(name, colours.data(), cellCount, pictureSide);
     if (palette) {
-        labels.push_back(name + "_palette");
-        data += nasmBlock(name + "_palette", vgaValues(), paletteValues, paletteValuesALine);
+        labels.push_back(derivedName(name, "palette"));
+        data += nasmBlock(labels.back(), vgaValues(), paletteValues, paletteValuesALine);
     }
-    return nasmFile(labels, name + "_WIDTH equ 20\n" + name + "_HEIGHT equ 20\n", data);
+    return nasmFile(
+        labels,
+        derivedName(name, "WIDTH") + " equ 20\n" + derivedName(name, "HEIGHT") + " equ 20\n", data);
 }
 
 std::string gasSource(const Colours& colours, const std::string& name, bool palette) {
     std::string data = gasBlock(name, colours.data(), cellCount, pictureSide);
     if (palette) {
-        data += gasBlock(name + "_palette", vgaValues(), paletteValues, paletteValuesALine);
+        data +=
+            gasBlock(derivedName(name, "palette"), vgaValues(), paletteValues, paletteValuesALine);
     }
-    return gasFile("    .set " + name + "_WIDTH, 20\n    .set " + name + "_HEIGHT, 20\n", data);
+    return gasFile("    .set " + derivedName(name, "WIDTH") + ", 20\n    .set " +
+                       derivedName(name, "HEIGHT") + ", 20\n",
+                   data);
 }
 
 std::string nasmPalette(const std::string& name) {

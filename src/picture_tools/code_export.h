@@ -15,9 +15,13 @@
 namespace picture_tools {
 
 // The name of a file made into an identifier that C, C++ and NASM all
-// take: other characters become "_", a leading digit gets a "_" before it,
-// a word that one of them keeps for itself (a keyword, main, a register or
-// a directive of NASM) a "_" after it, and nothing at all gives "picture".
+// take and none keeps for itself, and from which NAME_WIDTH, NAME_HEIGHT,
+// NAME_palette and NAME_H are made the same way: other characters become
+// "_", each run of "_" one "_", a leading digit gets a "_" before it, a "_"
+// before a capital letter goes, a word that one of them keeps for itself
+// (a keyword, main, linux, a register or a directive of NASM) gets a "_"
+// after it, and nothing at all (or "_" alone) gives "picture". A name ending
+// in "_" is joined to WIDTH and the rest without another: main_WIDTH.
 std::string cIdentifier(std::string_view name);
 // Is the name such an identifier already?
 bool isCIdentifier(std::string_view name);

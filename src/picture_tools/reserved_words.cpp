@@ -12,7 +12,9 @@ namespace picture_tools {
 
 namespace {
 
-// C (up to C23) and C++ (up to C++20), and main, which a program has once.
+// C (up to C23) and C++ (up to C++20); main, which a program has once;
+// and the macros that gcc and clang define in their default (GNU) modes on
+// Linux, i386 for 32-bit programs, which would turn the name into a 1.
 constexpr std::string_view languageWords[] = {"_Alignas",
                                               "_Alignof",
                                               "_Atomic",
@@ -71,9 +73,11 @@ constexpr std::string_view languageWords[] = {"_Alignas",
                                               "for",
                                               "friend",
                                               "goto",
+                                              "i386",
                                               "if",
                                               "inline",
                                               "int",
+                                              "linux",
                                               "long",
                                               "main",
                                               "mutable",
@@ -114,6 +118,7 @@ constexpr std::string_view languageWords[] = {"_Alignas",
                                               "typeof",
                                               "typeof_unqual",
                                               "union",
+                                              "unix",
                                               "unsigned",
                                               "using",
                                               "virtual",

@@ -1,5 +1,6 @@
 // The words that a picture's name must not be in code: the keywords of C
-// and C++, main, and the words that NASM reads as a register, a size or a
+// and C++, main, the macros that the compilers define without a leading _
+// (linux, unix, i386), and the words that NASM reads as a register, a size or a
 // directive wherever they stand, so that a label of that name does not
 // assemble. A picture named class.txt, main.txt or eax.txt must still
 // give code that compiles, links and assembles.

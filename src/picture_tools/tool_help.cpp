@@ -85,8 +85,9 @@ Options:
   --delay MS        GIF: one animation of all the inputs, each frame shown for
                     MS milliseconds (10 to 655350, a multiple of 10), looping
   --name NAME       C and assembly: the identifier (default: from the input's
-                    name; a word that C, C++ or NASM keeps, such as main, class
-                    or eax, gets a _ after it)
+                    name; a word that C, C++ or NASM keeps, such as main, class,
+                    linux or eax, gets a _ after it, and no double _ or _ before
+                    a capital is made: __FILE__ gives FILE_)
   --palette         C and assembly: also NAME_palette, the VGA palette's 768
                     6-bit values
   --line START      BASIC: the first line number (default 1000; 0: no numbers)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -195,15 +196,49 @@ TEST(CodeExport, AssemblyHoldsTheLabelAndTwentyLinesOfValues) {
     EXPECT_NE(gas.find(".size p, 400\n"), std::string::npos);
 }
 
-// Pictures named as words that C, C++ or NASM keep for themselves: each
-// name gets a trailing _, and the code made of them compiles with every
-// compiler and assembles.
+// The names made from a picture's name: NAME_WIDTH and the rest, joined by
+// the name's own trailing _ when it has one (main_WIDTH).
+std::string joined(const std::string& name, const std::string& suffix) {
+    return name + (name.back() == '_' ? "" : "_") + suffix;
+}
+
+// Reserved in C and C++ wherever it stands, macros too: a double _
+// anywhere, or _ and a capital letter first.
+bool reservedEverywhere(const std::string& name) {
+    return name.find("__") != std::string::npos ||
+           (name.size() > 1 && name[0] == '_' && std::isupper(static_cast<unsigned char>(name[1])));
+}
+
+// Pictures named as words that C, C++ or NASM keep for themselves, or as
+// their macros: each name gets a trailing _ (or loses what makes it
+// reserved), none of the names made from it is reserved, and the code made
+// of them compiles with every compiler, in the strict and in the default
+// (GNU) modes, and assembles.
 TEST(CodeExport, ReservedNamesCompileAssembleAndLink) {
     const std::pair<std::string, std::string> names[] = {
-        {"main", "main_"},   {"class", "class_"}, {"asm", "asm_"},     {"new", "new_"},
-        {"eax", "eax_"},     {"byte", "byte_"},   {"times", "times_"}, {"align", "align_"},
-        {"Times", "Times_"}, {"xmm15", "xmm15_"}, {"r8d", "r8d_"},     {"test", "test"},
+        {"main", "main_"},
+        {"class", "class_"},
+        {"asm", "asm_"},
+        {"new", "new_"},
+        {"eax", "eax_"},
+        {"byte", "byte_"},
+        {"times", "times_"},
+        {"align", "align_"},
+        {"Times", "Times_"},
+        {"xmm15", "xmm15_"},
+        {"r8d", "r8d_"},
+        {"test", "test"},
         {"xmm32", "xmm32"},
+        {"__FILE__", "FILE_"},
+        {"__SECT__", "SECT_"},
+        {"__LINE__", "LINE_"},
+        {"hero_", "hero_"},
+        {"linux", "linux_"},
+        {"unix", "unix_"},
+        {"_Sprite", "Sprite"},
+        {"a__b", "a_b"},
+        {"_Bool", "Bool"},
+        {"__cplusplus", "_cplusplus"},
     };
     ScratchDir dir;
     std::string includes = "#include <stdio.h>\n";
@@ -223,15 +258,31 @@ TEST(CodeExport, ReservedNamesCompileAssembleAndLink) {
                 runTool({"convert", "--palette", base + ".txt", base + extension});
             ASSERT_EQ(result.status, 0) << result.err;
         }
-        EXPECT_NE(readFile(base + ".h").find("static const unsigned char " + identifier + "[400]"),
+        const std::string header = readFile(base + ".h");
+        EXPECT_NE(header.find("static const unsigned char " + identifier + "[400]"),
                   std::string::npos);
-        EXPECT_EQ(readFile(base + ".asm").find("global " + identifier + "\n"), 0u);
+        EXPECT_NE(header.find("#ifndef " + joined(identifier, "H") + "\n"), std::string::npos);
+        EXPECT_NE(header.find("#define " + joined(identifier, "WIDTH") + " 20\n#define " +
+                              joined(identifier, "HEIGHT") + " 20\n"),
+                  std::string::npos);
+        EXPECT_NE(header.find("unsigned char " + joined(identifier, "palette") + "[768]"),
+                  std::string::npos);
+        const std::string nasm = readFile(base + ".asm");
+        EXPECT_EQ(nasm.find("global " + identifier + "\nglobal " + joined(identifier, "palette") +
+                            "\n" + joined(identifier, "WIDTH") + " equ 20\n"),
+                  0u);
+        EXPECT_NE(readFile(base + ".s").find(".set " + joined(identifier, "HEIGHT") + ", 20\n"),
+                  std::string::npos);
+        for (const char* suffix : {"", "WIDTH", "HEIGHT", "palette", "H"}) {
+            const std::string made = *suffix ? joined(identifier, suffix) : identifier;
+            EXPECT_FALSE(reservedEverywhere(made)) << made;
+        }
         ASSERT_EQ(shell("nasm -f elf64 -o " + base + ".nasm.o " + base + ".asm"), 0) << file;
         ASSERT_EQ(shell("as -o " + base + ".gas.o " + base + ".s"), 0) << file;
         includes += "#include \"" + base + ".h\"\n";
         externs += "extern const unsigned char " + identifier + "[400];\n";
-        sum += " + " + identifier + "[0] + " + identifier + "_WIDTH * 0 + " + identifier +
-               "_palette[0]";
+        sum += " + " + identifier + "[0] + " + joined(identifier, "WIDTH") + " * 0 + " +
+               joined(identifier, "palette") + "[0]";
         assembled += " + " + identifier + "[0]";
         gasObjects += " " + base + ".gas.o";
     }
@@ -241,7 +292,7 @@ TEST(CodeExport, ReservedNamesCompileAssembleAndLink) {
     const int expected = k * (k + 1) / 2;
     for (const std::string compiler :
          {"gcc -std=c11 -pedantic -x c", "clang -std=c11 -pedantic -x c", "g++ -std=c++20 -x c++",
-          "clang++ -std=c++20 -x c++"}) {
+          "clang++ -std=c++20 -x c++", "gcc -x c", "g++ -x c++", "clang -x c"}) {
         SCOPED_TRACE(compiler);
         if (!haveCommand(compiler.substr(0, compiler.find(' ')))) {
             continue;
@@ -335,8 +386,14 @@ TEST(CodeExport, NamesBecomeCIdentifiers) {
         {"1up.txt", "_1up"},
         {"int.txt", "int_"},
         {"a-b.c.txt", "a_b_c"},
-        {"caf\xc3\xa9.txt", "caf__"},
+        {"caf\xc3\xa9.txt", "caf_"},
         {"no extension", "no_extension"},
+        {"a  b.txt", "a_b"},
+        {"-.txt", "picture"},
+        {"_1up.txt", "_1up"},
+        {"__init.txt", "_init"},
+        {"_EAX.txt", "EAX_"},
+        {"sprite_.txt", "sprite_"},
     };
     for (const auto& [file, identifier] : cases) {
         SCOPED_TRACE(file);

@@ -170,6 +170,18 @@ TEST(Usage, MistakesOnTheCommandLineDoNothingAndSayWhy) {
          "not 2x"},
         {{"convert", "--name", "eax", p, dir.file("out.s")},
          "--name eax is a word that C, C++ or NASM keeps for itself; give another, such as eax_"},
+        {{"convert", "--name", "__FILE__", p, dir.file("out.h")},
+         "--name __FILE__ is a name that C and C++ keep for themselves (a double _, or _ and a "
+         "capital letter first, or _ alone); give another, such as FILE_"},
+        {{"convert", "--name", "_Hero", p, dir.file("out.asm")},
+         "--name _Hero is a name that C and C++ keep for themselves (a double _, or _ and a "
+         "capital letter first, or _ alone); give another, such as Hero"},
+        {{"palette", "--name", "_", dir.file("vga.asm")},
+         "--name _ is a name that C and C++ keep for themselves (a double _, or _ and a "
+         "capital letter first, or _ alone); give another, such as picture"},
+        {{"convert", "--name", "linux", p, dir.file("out.c")},
+         "--name linux is a word that C, C++ or NASM keeps for itself; give another, such as "
+         "linux_"},
         {{"palette", "--name", "vga", dir.file("vga.gpl")}, "--name goes with asm and gas output"},
         {{"convert", "--line", "65530", p, dir.file("out.bas")},
          "--line takes 0 or a line number up to 65529, not 65530"},
