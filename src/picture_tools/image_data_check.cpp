@@ -218,13 +218,15 @@ void checkTga(Bytes b) {
 
 // ByteRun1, each row of each plane on its own: n from 0 to 127 is n + 1
 // bytes as they are, n from -127 to -1 the next byte 1 - n times, -128
-// nothing.
+// nothing. A planar row is padded to 16 pixels, a chunky (PBM) row of one
+// byte a pixel to an even number of bytes.
 void checkIlbm(Bytes b) {
     std::size_t body = 0;
     std::size_t bodyLength = 0;
     long width = 0;
     long height = 0;
     int planes = 0;
+    int masking = 0;
     int compression = 0;
     for (std::size_t at = 12; at + 8 <= b.size();) {
         const std::uint32_t length = big32(b, at + 4);
@@ -232,7 +234,8 @@ void checkIlbm(Bytes b) {
         if (id == "BMHD" && at + 19 <= b.size()) {
             width = static_cast<long>(big16(b, at + 8));
             height = static_cast<long>(big16(b, at + 10));
-            planes = b[at + 16] + (b[at + 17] == 1 ? 1 : 0);
+            masking = b[at + 17];
+            planes = b[at + 16] + (masking == 1 ? 1 : 0);
             compression = b[at + 18];
         } else if (id == "BODY") {
             body = at + 8;
@@ -246,7 +249,9 @@ void checkIlbm(Bytes b) {
     }
     const bool chunky = b[8] == 'P';
     const long rowBytes = (width + 15) / 16 * 2;
-    const long unit = chunky ? rowBytes * 8 : rowBytes;
+    // A PBM with a mask has no layout that its description settles: its
+    // rows are taken as SDL2_image takes them, 16 pixels a unit.
+    const long unit = !chunky ? rowBytes : masking == 1 ? rowBytes * 8 : width + (width & 1);
     const long units = chunky ? height : height * planes;
     const std::size_t end = std::min(b.size(), body + bodyLength);
     std::size_t at = body;

@@ -7,9 +7,12 @@
 // The QOI decoder reads to the end whatever the file holds, so a QOI file
 // is known whole by the end marker that its format puts last instead.
 // ILBM rows are padded to 16 pixels and SDL2_image hands over the padded
-// width, so the size that the header declares is the one taken.
+// width, so the size that the header declares is the one taken. A PBM's
+// rows are padded less than SDL2_image expects, so it is given the file
+// rewritten (pbm_rows.h).
 #include "picture_tools/sdl_image_decoder.h"
 
+#include "picture_tools/pbm_rows.h"
 #include "picture_tools/picture.h"
 
 #include <SDL.h>
@@ -219,6 +222,13 @@ private:
                          qoiEndMarker, sizeof qoiEndMarker) != 0)) {
             throw ToolError("the file ends before the " + name_ + " image does");
         }
+        if (kind_ == InputKind::ilbm) {
+            if (std::optional<std::vector<std::uint8_t>> rewritten =
+                    pbmForSdlImage(reader_.bytes)) {
+                rewritten_ = std::move(*rewritten);
+                reader_.bytes = rewritten_;
+            }
+        }
         SDL_RWops* source = SDL_AllocRW();
         if (source == nullptr) {
             throw ToolError("out of memory");
@@ -253,6 +263,7 @@ private:
     InputKind kind_;
     DeclaredSize declared_;
     std::string name_;
+    std::vector<std::uint8_t> rewritten_;  // what reader_ reads, when not the file itself
     Reader reader_;
     SDL_Surface* surface_ = nullptr;
     RasterHeader header_;

@@ -168,17 +168,25 @@ rgba.save(d + '/rgba.png')
     }
 }
 
+// The colour of the columns that a picture's fixture has beyond the
+// picture's own, read away again by --crop 0,0.
+constexpr int beyondColour = 77;
+
 // An ILBM or PBM of the picture enlarged by scale, on the VGA palette,
-// laid out as the IFF description of Deluxe Paint's formats says: BMHD,
-// CMAP, BODY; ILBM rows as 8 bit planes, each a whole number of 16-bit
-// words; PBM rows as one byte a pixel; BODY raw, or run-length coded by
-// ByteRun1 (n < 128: n + 1 bytes as they are; n > 128: the next byte
-// 257 - n times). The PBMs here are 80 pixels wide, so that their rows
-// need no padding (of which readers disagree).
-std::string deluxePaint(const Cells& cells, int scale, bool chunky, bool byteRun) {
+// with extra columns of beyondColour to its right, laid out as the IFF
+// description of Deluxe Paint's formats says: BMHD, CMAP, BODY; ILBM rows
+// as 8 bit planes, each a whole number of 16-bit words (padded with 0
+// pixels); PBM rows as one byte a pixel, each padded to an even number of
+// bytes; BODY raw, or run-length coded by ByteRun1 (n < 128: n + 1 bytes as
+// they are; n > 128: the next byte 257 - n times), each row of each plane
+// on its own.
+std::string deluxePaint(const Cells& cells, int scale, bool chunky, bool byteRun, int extra = 0) {
     const int side = 20 * scale;
+    const int width = side + extra;
     auto at = [&](int x, int y) {
-        return x < side ? cells[static_cast<std::size_t>((y / scale) * 20 + x / scale)] : 0;
+        return x < side    ? cells[static_cast<std::size_t>((y / scale) * 20 + x / scale)]
+               : x < width ? beyondColour
+                           : 0;
     };
     auto big16 = [](std::string& out, int v) {
         out += static_cast<char>(v >> 8);
@@ -198,7 +206,7 @@ std::string deluxePaint(const Cells& cells, int scale, bool chunky, bool byteRun
         return out;
     };
     std::string bmhd;
-    big16(bmhd, side);
+    big16(bmhd, width);
     big16(bmhd, side);
     big16(bmhd, 0);
     big16(bmhd, 0);
@@ -237,11 +245,11 @@ std::string deluxePaint(const Cells& cells, int scale, bool chunky, bool byteRun
         return out;
     };
     std::string body;
-    const int rowBytes = (side + 15) / 16 * 2;
+    const int rowBytes = (width + 15) / 16 * 2;
     for (int y = 0; y < side; ++y) {
         if (chunky) {
             std::string row;
-            for (int x = 0; x < side; ++x) {
+            for (int x = 0; x < width + width % 2; ++x) {
                 row += static_cast<char>(at(x, y));
             }
             body += coded(row);
@@ -272,21 +280,29 @@ TEST(ForeignImages, IlbmAndPbmOnTheVgaPaletteReadByIndex) {
         cells[static_cast<std::size_t>(k)] =
             k % 3 ? std::vector<int>{0, 16, 248, 255, 15, 40}[k % 6] : (k * 7) % 256;
     }
+    // Widths of whole 16-pixel words (80) and not (20, 21, 40), odd ones
+    // with a padding byte at the end of each PBM row.
     struct Case {
         const char* name;
         int scale;
         bool chunky, byteRun;
+        int extra;  // columns beyond the picture
     };
     const Case cases[] = {
-        {"planar.iff", 1, false, false},    {"planar-runs.iff", 1, false, true},
-        {"planar-x2.iff", 2, false, true},  {"chunky.lbm", 4, true, false},
-        {"chunky-runs.lbm", 4, true, true},
+        {"planar.iff", 1, false, false, 0},       {"planar-runs.iff", 1, false, true, 0},
+        {"planar-x2.iff", 2, false, true, 0},     {"planar-21.iff", 1, false, true, 1},
+        {"chunky.lbm", 4, true, false, 0},        {"chunky-runs.lbm", 4, true, true, 0},
+        {"chunky-20.lbm", 1, true, false, 0},     {"chunky-20-runs.lbm", 1, true, true, 0},
+        {"chunky-21.lbm", 1, true, false, 1},     {"chunky-21-runs.lbm", 1, true, true, 1},
+        {"chunky-x2-runs.lbm", 2, true, true, 0}, {"chunky-23-runs.lbm", 1, true, true, 3},
     };
     ScratchDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(dir.file(c.name), deluxePaint(cells, c.scale, c.chunky, c.byteRun));
-        EXPECT_EQ(zeboCells(dir, dir.file(c.name)), cells);
+        writeFile(dir.file(c.name), deluxePaint(cells, c.scale, c.chunky, c.byteRun, c.extra));
+        const std::vector<std::string> crop = {"--crop", "0,0"};
+        EXPECT_EQ(zeboCells(dir, dir.file(c.name), c.extra > 0 ? crop : std::vector<std::string>{}),
+                  cells);
     }
 }
 
@@ -368,6 +384,34 @@ TEST(ForeignImages, IlbmAndQoiFromNetpbmReadAsNetpbmReadsThem) {
         ASSERT_TRUE(runProgram(read, dir.file(c.file + ".pnm")));
         const PilImage reading = readNetpbm(dir.file(c.file + ".pnm"));
         EXPECT_EQ(zeboCells(dir, dir.file(c.file)), expectedCells(reading));
+    }
+}
+
+// netpbm's ilbmtoppm, a reader of its own, reads the 20-pixel PBMs laid
+// out as above as the picture too: the layout is the format's. (Of odd
+// widths readers disagree: ilbmtoppm takes rows without the padding byte.)
+TEST(ForeignImages, PbmsTwentyPixelsWideReadAsNetpbmReadsThem) {
+    const std::string fromIlbm = netpbm("ilbmtoppm");
+    NEED(fromIlbm);
+    Cells cells(400);
+    for (int k = 0; k < 400; ++k) {
+        cells[static_cast<std::size_t>(k)] = (k * 37 + k / 20) % 256;
+    }
+    ScratchDir dir;
+    for (const bool byteRun : {false, true}) {
+        SCOPED_TRACE(byteRun ? "ByteRun1" : "raw");
+        writeFile(dir.file("p.lbm"), deluxePaint(cells, 1, true, byteRun));
+        ASSERT_TRUE(runProgram({fromIlbm, dir.file("p.lbm")}, dir.file("p.ppm")));
+        const PilImage reading = readNetpbm(dir.file("p.ppm"));
+        ASSERT_EQ(reading.width, 20);
+        ASSERT_EQ(reading.height, 20);
+        for (int k = 0; k < 400; ++k) {
+            const Colour got = reading.pixels[static_cast<std::size_t>(k)].colour;
+            const Colour want = widenedEntry(cells[static_cast<std::size_t>(k)]);
+            ASSERT_TRUE(got.red == want.red && got.green == want.green && got.blue == want.blue)
+                << "pixel " << k;
+        }
+        EXPECT_EQ(zeboCells(dir, dir.file("p.lbm")), cells);
     }
 }
 

@@ -176,8 +176,10 @@ Bytes gifFrame(unsigned width, unsigned height, const std::vector<int>& pixels) 
     return b + lzwOf(pixels);
 }
 
-// An ILBM of 8 planes: BMHD, CMAP, BODY as given.
-Bytes ilbm(unsigned width, unsigned height, bool byteRun, const Bytes& body) {
+// An ILBM of 8 planes (or, with form "PBM ", a chunky one of a byte a
+// pixel): BMHD, CMAP, BODY as given.
+Bytes ilbm(unsigned width, unsigned height, bool byteRun, const Bytes& body,
+           const Bytes& form = "ILBM") {
     Bytes bmhd;
     putBig16(bmhd, width);
     putBig16(bmhd, height);
@@ -195,11 +197,11 @@ Bytes ilbm(unsigned width, unsigned height, bool byteRun, const Bytes& body) {
         putBig32(c, data.size());
         return c + data + (data.size() % 2 ? Bytes(1, '\0') : Bytes());
     };
-    const Bytes form =
-        "ILBM" + chunk("BMHD", bmhd) + chunk("CMAP", Bytes(768, '\x44')) + chunk("BODY", body);
+    const Bytes chunks =
+        form + chunk("BMHD", bmhd) + chunk("CMAP", Bytes(768, '\x44')) + chunk("BODY", body);
     Bytes b = "FORM";
-    putBig32(b, form.size());
-    return b + form;
+    putBig32(b, chunks.size());
+    return b + chunks;
 }
 
 Bytes qoi(unsigned long width, unsigned long height, const Bytes& data) {
@@ -229,6 +231,10 @@ std::vector<std::pair<std::string, Bytes>> wholeFiles() {
     for (int row = 0; row < 20 * 8; ++row) {
         planes += Bytes("\xfd\x55", 2);  // four bytes of 0x55 a plane row
     }
+    Bytes chunky;
+    for (int row = 0; row < 20; ++row) {
+        chunky += "\xed\x07";  // a row of twenty 7s
+    }
     std::vector<int> pixels(400, 1);
     return {
         {"plain.bmp", bmp(20, 20, 0, Bytes(400, '\x07'))},
@@ -238,6 +244,7 @@ std::vector<std::pair<std::string, Bytes>> wholeFiles() {
         {"runs.tga", tga(9, 0, 256, 20, 20, tgaRuns)},
         {"one.gif", gifStart(20, 20) + gifFrame(20, 20, pixels) + ";"},
         {"planes.iff", ilbm(20, 20, true, planes)},
+        {"chunky.lbm", ilbm(20, 20, true, chunky, "PBM ")},
         // One pixel, then runs of 62 and one of 27.
         {"run.qoi", qoi(20, 20, Bytes("\xfe\x10\x20\x30", 4) + Bytes(6, '\xfd') + "\xda")},
     };
@@ -284,11 +291,13 @@ TEST(ImageBadInput, HugeDeclaredSizesAreRefusedByThemInBoundedMemory) {
         {"huge.pcx", pcx(65535, 65535, "\xc1\x01")},
         {"huge.tga", tga(1, 0, 256, 65535, 65535, Bytes(64, '\0'))},
         {"huge.iff", ilbm(65535, 65535, false, Bytes(64, '\0'))},
+        {"huge.lbm", ilbm(65535, 65535, true, Bytes(64, '\0'), "PBM ")},
         {"huge.qoi", qoi(2000000000UL, 2000000000UL, "")},
     };
-    const std::string sizes[] = {"100000 x 100000; a BMP", "65535 x 65535; a GIF",
-                                 "65535 x 65535; a PCX",   "65535 x 65535; a TGA",
-                                 "65535 x 65535; an ILBM", "2000000000 x 2000000000; a QOI"};
+    const std::string sizes[] = {"100000 x 100000; a BMP",        "65535 x 65535; a GIF",
+                                 "65535 x 65535; a PCX",          "65535 x 65535; a TGA",
+                                 "65535 x 65535; an ILBM",        "65535 x 65535; an ILBM",
+                                 "2000000000 x 2000000000; a QOI"};
     ProcessOptions options;
     options.addressSpace_bytes = sanitized ? 0 : memoryLimit_bytes;
     for (std::size_t i = 0; i < std::size(files); ++i) {
@@ -310,6 +319,11 @@ TEST(ImageBadInput, RunsAndPalettesThatOverflowAreRefusedNamingWhat) {
     Bytes ilbmCrossing;
     for (int row = 0; row < 20 * 8; ++row) {
         ilbmCrossing += Bytes("\xfc\x55", 2);  // five bytes in a row of four
+    }
+    // PBM rows of 20 pixels are 20 bytes; of 21, 22 (even).
+    Bytes pbmCrossing;
+    for (int row = 0; row < 20; ++row) {
+        pbmCrossing += "\xec\x07";  // 21 bytes in a row of 20
     }
     struct Case {
         std::string name;
@@ -346,6 +360,10 @@ TEST(ImageBadInput, RunsAndPalettesThatOverflowAreRefusedNamingWhat) {
         {"index.tga", tga(1, 0, 16, 20, 20, Bytes(399, '\x03') + "\xc8"),
          "a pixel is index 200, outside its colour map of 16 entries from 0"},
         {"crossing.iff", ilbm(20, 20, true, ilbmCrossing), pastRow + "1"},
+        {"crossing.lbm", ilbm(20, 20, true, Bytes("\xed\x07") + pbmCrossing, "PBM "),
+         pastRow + "2"},
+        {"unpadded.lbm", ilbm(21, 20, false, Bytes(21 * 20, '\x07'), "PBM "),
+         "the file ends before the ILBM image does"},
         // Codes of 3-bit indexes into a table of 4 entries.
         {"index.gif",
          gifStart(20, 20) + Bytes("\x2c\0\0\0\0\x14\0\x14\0\0", 10) +
