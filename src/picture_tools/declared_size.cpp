@@ -1,11 +1,12 @@
 // The size fields of each format, from its published layout: BMP's
-// information header, GIF's image descriptor after the colour table and
-// any extension blocks, PCX's window, ILBM's BMHD chunk, QOI's and TGA's
+// information header, GIF's logical screen and the first image descriptor
+// after the colour table and any extension blocks, PCX's window, ILBM's BMHD chunk, QOI's and TGA's
 // headers.
 #include "picture_tools/declared_size.h"
 
 #include "picture_tools/picture.h"
 
+#include <algorithm>
 #include <string>
 
 namespace picture_tools {
@@ -73,7 +74,16 @@ DeclaredSize gifSize(Bytes b) {
         const std::uint8_t introducer = b[at];
         if (introducer == 0x2C) {  // an image descriptor
             need(b, at + 10, InputKind::gif);
-            return checked(InputKind::gif, little16(b, at + 5), little16(b, at + 7));
+            // The frame stands on the logical screen, which grows to hold
+            // a frame that reaches past it.
+            const long frameWidth = little16(b, at + 5);
+            const long frameHeight = little16(b, at + 7);
+            if (frameWidth == 0 || frameHeight == 0) {
+                return checked(InputKind::gif, frameWidth, frameHeight);
+            }
+            return checked(InputKind::gif,
+                           std::max<long>(little16(b, 6), little16(b, at + 1) + frameWidth),
+                           std::max<long>(little16(b, 8), little16(b, at + 3) + frameHeight));
         }
         if (introducer != 0x21) {  // neither an extension: the trailer, or junk
             throw ToolError("the GIF file holds no image");

@@ -19,7 +19,8 @@ struct DeclaredSize {
     long height = 0;
 };
 
-// For BMP, GIF (its first frame), PCX, ILBM, QOI and TGA. Throws ToolError
+// For BMP, GIF (its logical screen, grown to hold the first frame where
+// that reaches past it), PCX, ILBM, QOI and TGA. Throws ToolError
 // when the header is cut short, declares no picture, or (TGA, which has no
 // signature) is not an image header at all.
 DeclaredSize declaredSize(InputKind kind, std::span<const std::uint8_t> bytes);

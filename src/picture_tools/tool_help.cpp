@@ -46,7 +46,8 @@ std::string_view convertHelp() {
 
 Converts a picture to another format. An input is told by its content: a
 picture file (read as the editor opens it); an image: PNG, GIF (its first
-frame), BMP, PCX, ILBM or PBM, QOI, or TGA (by its name, .tga); 400 raw
+frame on its logical screen, the rest colour 0), BMP, PCX, ILBM or PBM,
+QOI, or TGA (by its name, .tga); 400 raw
 bytes in a file named .raw or .bin; or JSON as zebo writes it. - is
 standard input. An image is 20 x 20, or 20N x 20N made of N x N blocks (as
 an enlarged export is), unless --fit, --crop or --resize brings another

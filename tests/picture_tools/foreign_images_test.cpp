@@ -9,6 +9,7 @@
 #include "tool_run.h"
 #include "vga_oracle.h"
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -412,6 +413,88 @@ TEST(ForeignImages, PbmsTwentyPixelsWideReadAsNetpbmReadsThem) {
                 << "pixel " << k;
         }
         EXPECT_EQ(zeboCells(dir, dir.file("p.lbm")), cells);
+    }
+}
+
+// A GIF made by giflib whose first frame leaves part of its logical screen:
+// the screen's size, the frame's place and size, the colour table (the VGA
+// palette widened, or one of its own), and a transparent index or none.
+struct FramedGif {
+    const char* name;
+    int screenWidth, screenHeight;
+    int left, top, width, height;
+    bool vga;
+    int transparent;  // -1: none
+};
+
+void writeFramedGif(const std::string& path, const FramedGif& g) {
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    ASSERT_NE(gif, nullptr) << GifErrorString(error);
+    EGifSetGifVersion(gif, true);
+    std::vector<GifColorType> colours;
+    for (int i = 0; i < 256; ++i) {
+        const Colour c = g.vga ? widenedEntry(i) : Colour{i, 255 - i, (i * 7) % 256};
+        colours.push_back({static_cast<GifByteType>(c.red), static_cast<GifByteType>(c.green),
+                           static_cast<GifByteType>(c.blue)});
+    }
+    ColorMapObject* map = GifMakeMapObject(256, colours.data());
+    ASSERT_EQ(EGifPutScreenDesc(gif, g.screenWidth, g.screenHeight, 8, 0, map), GIF_OK);
+    GifFreeMapObject(map);
+    if (g.transparent >= 0) {
+        GraphicsControlBlock control{};
+        control.TransparentColor = g.transparent;
+        GifByteType extension[4] = {};
+        EGifGCBToExtension(&control, extension);
+        ASSERT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension), GIF_OK);
+    }
+    ASSERT_EQ(EGifPutImageDesc(gif, g.left, g.top, g.width, g.height, false, nullptr), GIF_OK);
+    for (int y = 0; y < g.height; ++y) {
+        std::vector<GifPixelType> line;
+        for (int x = 0; x < g.width; ++x) {
+            // Every sort of index, the transparent one and 0 among them.
+            line.push_back(static_cast<GifPixelType>((x * 7 + y * 29 + 1) % 256));
+        }
+        ASSERT_EQ(EGifPutLine(gif, line.data(), g.width), GIF_OK);
+    }
+    ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK);
+}
+
+// The first frame stands where it is on its logical screen, which grows to
+// hold a frame that reaches past it; the rest of the screen is colour 0.
+// PIL reads the same: the screen filled with the transparent index, else
+// with index 0 (colour 0 by index on the VGA palette). Only a GIF read by
+// colour without a transparent index differs: PIL shows entry 0's colour
+// there, which the file never gives that part; zebo has colour 0.
+TEST(ForeignImages, GifFirstFrameStandsOnItsLogicalScreen) {
+    NEED(pythonWithPil());
+    const FramedGif cases[] = {
+        {"vga.gif", 20, 20, 5, 5, 10, 10, true, -1},
+        {"vga-key.gif", 20, 20, 5, 5, 10, 10, true, 7},
+        {"own-key.gif", 20, 20, 2, 9, 12, 8, false, 3},
+        {"own.gif", 20, 20, 2, 9, 12, 8, false, -1},
+        {"grown.gif", 20, 10, 0, 0, 20, 20, true, -1},
+        {"grown-offset.gif", 15, 15, 10, 10, 10, 10, false, 40},
+        {"no-screen.gif", 0, 0, 0, 0, 20, 20, false, -1},
+    };
+    ScratchDir dir;
+    for (const FramedGif& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFramedGif(dir.file(c.name), c);
+        const PilImage pil = readWithPil(dir.file(c.name));
+        Cells expected = expectedCells(pil);
+        if (!c.vga && c.transparent < 0) {
+            for (int y = 0; y < 20; ++y) {
+                for (int x = 0; x < 20; ++x) {
+                    const bool inside =
+                        x >= c.left && x < c.left + c.width && y >= c.top && y < c.top + c.height;
+                    if (!inside) {
+                        expected[static_cast<std::size_t>(y * 20 + x)] = 0;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(zeboCells(dir, dir.file(c.name)), expected);
     }
 }
 
