@@ -4,12 +4,8 @@
 #include "picture_tools/image_files.h"
 
 #include "console/files/file_system.h"
-#include "picture_tools/bmp_output.h"
-#include "picture_tools/gif_output.h"
 #include "picture_tools/image_fit.h"
 #include "picture_tools/input_file.h"
-#include "picture_tools/pcx_output.h"
-#include "picture_tools/png_output.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -126,8 +122,10 @@ std::optional<ImageStyle> pcxStyle(std::string_view bytes) {
     if (bytes.size() < 128 || bytes[0] != 10) {
         return std::nullopt;
     }
-    const long width = long{little16(bytes, 8)} - long{little16(bytes, 4)} + 1;
-    const long height = long{little16(bytes, 10)} - long{little16(bytes, 6)} + 1;
+    const long width =
+        static_cast<long>(little16(bytes, 8)) - static_cast<long>(little16(bytes, 4)) + 1;
+    const long height =
+        static_cast<long>(little16(bytes, 10)) - static_cast<long>(little16(bytes, 6)) + 1;
     return styleOfSize(width, height, false);
 }
 
@@ -150,20 +148,6 @@ std::optional<ImageFormat> imageFormatOfName(const std::string& name) {
 
 bool hasTransparency(ImageFormat format) {
     return format == ImageFormat::png || format == ImageFormat::gif;
-}
-
-std::string imageFileBytes(ImageFormat format, const Colours& colours, const ImageStyle& style) {
-    switch (format) {
-    case ImageFormat::png:
-        return picturePng(colours, style.scale, style.transparentZero);
-    case ImageFormat::gif:
-        return pictureGif(colours, {style.scale, style.transparentZero});
-    case ImageFormat::bmp:
-        return pictureBmp(colours, style.scale);
-    case ImageFormat::pcx:
-        return picturePcx(colours, style.scale);
-    }
-    return {};
 }
 
 std::optional<ImageStyle> imageStyleOf(ImageFormat format, std::string_view start) {

@@ -28,7 +28,8 @@ std::optional<ImageFormat> imageFormatOfName(const std::string& name);
 // write index 0 as colour 0.
 bool hasTransparency(ImageFormat format);
 
-// The file's bytes. Throws ToolError when they cannot be made.
+// The file's bytes, made by libpng, giflib or the tools' own BMP and PCX
+// writers (image_decoder.cpp). Throws ToolError when they cannot be made.
 std::string imageFileBytes(ImageFormat format, const Colours& colours, const ImageStyle& style);
 
 // The style of an image file of the format from its first bytes (the

@@ -4,11 +4,8 @@
 #include "picture_tools/image_input.h"
 
 #include "picture_tools/declared_size.h"
-#include "picture_tools/gif_decoder.h"
 #include "picture_tools/image_data_check.h"
 #include "picture_tools/pixel_values.h"
-#include "picture_tools/png_decoder.h"
-#include "picture_tools/sdl_image_decoder.h"
 
 #include <array>
 #include <string>
@@ -116,13 +113,7 @@ void checkHeld(const RasterHeader& header, const std::string& why) {
 
 }  // namespace
 
-std::unique_ptr<RasterSource> imageDecoder(std::span<const std::uint8_t> bytes, InputKind kind,
-                                           host::InterruptSource& interrupts) {
-    if (kind == InputKind::png) {
-        return std::make_unique<PngDecoder>(bytes, interrupts);
-    }
-    // Decoded whole: refused by the size it declares before it takes the
-    // memory.
+DeclaredSize checkBeforeDecoding(std::span<const std::uint8_t> bytes, InputKind kind) {
     const DeclaredSize size = declaredSize(kind, bytes);
     const std::string_view name = imageKindName(kind);
     if (!fitsHeld(size.width, size.height)) {
@@ -133,10 +124,7 @@ std::unique_ptr<RasterSource> imageDecoder(std::span<const std::uint8_t> bytes, 
                         std::to_string(largestHeldPixels) + " pixels");
     }
     checkImageData(kind, bytes);
-    if (kind == InputKind::gif) {
-        return gifDecoder(bytes, interrupts);
-    }
-    return sdlImageDecoder(bytes, kind, size, name, interrupts);
+    return size;
 }
 
 Colours readImagePicture(RasterSource& source, const ReadChoices& choices,

@@ -14,6 +14,7 @@
 
 #include "host/interrupt.h"
 #include "picture_tools/cell_colours.h"
+#include "picture_tools/declared_size.h"
 #include "picture_tools/image_fit.h"
 #include "picture_tools/input_kind.h"
 #include "picture_tools/raster.h"
@@ -42,9 +43,16 @@ struct ReadChoices {
 };
 
 // The decoder of an image's bytes (kind: one that isImageKind says), which
-// must outlive it.
+// must outlive it: libpng's, giflib's or SDL2_image's (image_decoder.cpp,
+// not in the web page's build, which has decoders of its own).
 std::unique_ptr<RasterSource> imageDecoder(std::span<const std::uint8_t> bytes, InputKind kind,
                                            host::InterruptSource& interrupts);
+
+// What every decoder but PNG's needs first, for the formats that are
+// decoded whole: the size that the header declares, refused when it is
+// too large to hold, and the file's run-length data and palette walked
+// (image_data_check.h). Throws ToolError.
+DeclaredSize checkBeforeDecoding(std::span<const std::uint8_t> bytes, InputKind kind);
 
 // One picture. Throws ToolError (naming the size when it is the size that
 // is wrong), or Interrupted.

@@ -7,7 +7,8 @@
 namespace picture_tools {
 
 ImageOpen openImage(std::span<const std::uint8_t> bytes, std::string_view name,
-                    host::InterruptSource& interrupts, const ReadChoices& choices) {
+                    host::InterruptSource& interrupts, const ReadChoices& choices,
+                    const DecoderMaker& decoders) {
     ImageOpen open;
     const KindOfInput kind =
         kindOfInput(bytes.first(std::min(bytes.size(), kindBytes)), bytes.size(), name);
@@ -16,7 +17,7 @@ ImageOpen openImage(std::span<const std::uint8_t> bytes, std::string_view name,
     }
     try {
         Approximation approximation;
-        const std::unique_ptr<RasterSource> decoder = imageDecoder(bytes, kind.kind, interrupts);
+        const std::unique_ptr<RasterSource> decoder = decoders(bytes, kind.kind, interrupts);
         open.colours = readImagePicture(*decoder, choices, approximation);
         open.approximation = approximationText(approximation, choices.colours.metric);
         open.outcome = ImageOpen::Outcome::picture;

@@ -11,6 +11,8 @@
 #include "picture_tools/picture.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,8 +36,17 @@ struct ImageOpen {
     std::string approximation;
 };
 
+// Makes the decoder of an image's bytes of the kind (imageDecoder, or the
+// web page's own decoders).
+using DecoderMaker = std::function<std::unique_ptr<RasterSource>(
+    std::span<const std::uint8_t> bytes, InputKind kind, host::InterruptSource& interrupts)>;
+
 // bytes: the whole file; name: its name, for the kinds told by name (TGA).
 // Throws Interrupted when asked to stop, nothing else.
+ImageOpen openImage(std::span<const std::uint8_t> bytes, std::string_view name,
+                    host::InterruptSource& interrupts, const ReadChoices& choices,
+                    const DecoderMaker& decoders);
+// The same with the program's own decoders (imageDecoder).
 ImageOpen openImage(std::span<const std::uint8_t> bytes, std::string_view name,
                     host::InterruptSource& interrupts, const ReadChoices& choices = {});
 

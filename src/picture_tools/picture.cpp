@@ -4,6 +4,8 @@
 #include "console/run/run_control.h"
 #include "host/printable_text.h"
 
+#include <cstring>
+
 namespace picture_tools {
 
 Picture pictureOfColours(const Colours& colours) {
@@ -28,6 +30,13 @@ const console::RunEnd& failureOnly(const console::RunEnd& end) {
         throw Interrupted{};
     }
     return end;
+}
+
+void paintPictureRow(const Colours& colours, int scale, int pictureRow, std::uint8_t* out) {
+    const std::uint8_t* cells = &colours[static_cast<std::size_t>(pictureRow) * pictureSide];
+    for (int column = 0; column < pictureSide; ++column) {
+        std::memset(out + column * scale, cells[column], static_cast<std::size_t>(scale));
+    }
 }
 
 }  // namespace picture_tools

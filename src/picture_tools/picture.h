@@ -32,6 +32,10 @@ struct Picture {
 // file gives one.
 Picture pictureOfColours(const Colours& colours);
 
+// One pixel row of a picture enlarged by scale: the 20 x scale indexes of
+// its cell row pictureRow, written from out on.
+void paintPictureRow(const Colours& colours, int scale, int pictureRow, std::uint8_t* out);
+
 // Why one input or output failed: the text after "zebo: NAME: ".
 class ToolError : public std::runtime_error {
 public:

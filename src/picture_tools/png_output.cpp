@@ -105,13 +105,6 @@ std::string encodeIndexedPng(const IndexedImage& image) {
     return bytes;
 }
 
-void paintPictureRow(const Colours& colours, int scale, int pictureRow, std::uint8_t* out) {
-    const std::uint8_t* cells = &colours[static_cast<std::size_t>(pictureRow) * pictureSide];
-    for (int column = 0; column < pictureSide; ++column) {
-        std::memset(out + column * scale, cells[column], static_cast<std::size_t>(scale));
-    }
-}
-
 std::string picturePng(const Colours& colours, int scale, bool transparentZero) {
     IndexedImage image;
     image.width = pictureSide * scale;

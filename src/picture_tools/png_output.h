@@ -30,8 +30,4 @@ std::string encodeIndexedPng(const IndexedImage& image);
 // N x N block (scale N).
 std::string picturePng(const Colours& colours, int scale, bool transparentZero);
 
-// One pixel row of a picture enlarged by scale: the 20 x scale indexes of
-// its cell row pictureRow, written from out on.
-void paintPictureRow(const Colours& colours, int scale, int pictureRow, std::uint8_t* out);
-
 }  // namespace picture_tools

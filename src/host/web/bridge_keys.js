@@ -18,7 +18,9 @@ function makeZeboKeys(hub, wake, bell) {
     altDigit: 7,
   };
 
-  let signals = 0;    // HEAPU32 index of WebHost::Signals: keys queued, break pending
+  // HEAPU32 index of WebHost::Signals: keys queued, break pending, pointer
+  // queued, end requested, PNG requested.
+  let signals = 0;
   let keys = [];      // key words (character | scan << 8) the program has not taken
   let keysTaken = 0;  // how many of those it has taken
   // Pointer events the program has not taken, each with how many key words
@@ -35,7 +37,8 @@ function makeZeboKeys(hub, wake, bell) {
 
   function inputWaiting() {
     return keys.length > keysTaken || (pointer.length > 0 && !pointerHeld) ||
-        (signals && (HEAPU32[signals + 1] !== 0 || HEAPU32[signals + 3] !== 0));
+        (signals &&
+         (HEAPU32[signals + 1] !== 0 || HEAPU32[signals + 3] !== 0 || HEAPU32[signals + 4] !== 0));
   }
 
   function keysQueued() {
@@ -58,6 +61,13 @@ function makeZeboKeys(hub, wake, bell) {
   // for the files panel's Open.
   function requestEnd() {
     if (signals) HEAPU32[signals + 3] = 1;
+    wake();
+  }
+
+  // The files panel asks the program for a PNG (bridge_images.js), which
+  // it makes in its next wait.
+  function requestPng() {
+    if (signals) HEAPU32[signals + 4] = 1;
     wake();
   }
 
@@ -240,6 +250,7 @@ function makeZeboKeys(hub, wake, bell) {
     focusLost,
     requestBreak,
     requestEnd,
+    requestPng,
     queueKeyWords,
     pressKey,
     PointerAction,

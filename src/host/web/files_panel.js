@@ -1,7 +1,9 @@
 // The files panel over the program's folder and its rescued pictures:
-// Open (a run that starts with the file opened), Download and Delete for
-// each file, Upload (and files dropped on the page) into the folder, and a
-// rescued picture moved to the folder to be opened by its name.
+// Open (a run that starts with the file opened), Download, Download PNG (the
+// picture as an indexed PNG of the VGA palette, at the scale chosen above
+// the list) and Delete for each file, Upload (and files dropped on the page)
+// into the folder, and a rescued picture moved to the folder to be opened
+// by its name.
 import {canvas, display} from './screen.js';
 import {session} from './session.js';
 import {say} from './status.js';
@@ -11,6 +13,7 @@ const noFiles = document.getElementById('no-files');
 const rescuedFiles = document.getElementById('rescued-files');
 const rescuedList = document.getElementById('rescued-list');
 const upload = document.getElementById('upload');
+const pngScale = document.getElementById('png-scale');
 
 function sizeText(bytes) {
   return bytes < 10000 ? `${bytes} bytes` : `${Math.round(bytes / 1024)} KB`;
@@ -28,6 +31,37 @@ function downloadLink(name, read) {
     setTimeout(() => URL.revokeObjectURL(url), 10000);
   });
   return link;
+}
+
+// A link that downloads bytes made now under the name; it goes a moment
+// after the browser took it.
+function downloadBytes(name, bytes, type) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], {type}));
+  link.download = name;
+  link.hidden = true;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+// The PNG's name: the file's without its extension, and the scale.
+function pngName(name, scale) {
+  const dot = name.lastIndexOf('.');
+  const stem = dot > 0 ? name.slice(0, dot) : name;
+  return `${stem}${scale > 1 ? `-x${scale}` : ''}.png`;
+}
+
+// Download PNG: the program reads the file as an open would and makes the
+// PNG in its next wait.
+function downloadPng(path, name) {
+  return button('Download PNG', () => {
+    const scale = Number(pngScale.value);
+    session.bridge.picturePng(path, scale)
+        .then((png) => downloadBytes(pngName(name, scale), png, 'image/png'))
+        .catch((error) => say(`No PNG of ${name}: ${error.message}`));
+  });
 }
 
 function button(text, action) {
@@ -54,28 +88,38 @@ export function showFiles() {
   const files = session.bridge.listFiles();
   noFiles.hidden = files.length > 0;
   fileList.replaceChildren(...files.map(
-      (file) =>
-          fileRow(file, button('Open', () => {
-                    session.bridge.openFile(file.name);
-                    canvas.focus();
-                  }), downloadLink(file.name, session.bridge.readFile), button('Delete', () => {
-                    if (confirm(`Delete ${file.name} from this browser's storage?`)) {
-                      session.bridge.deleteFile(file.name).then(() => say(`Deleted ${file.name}`));
-                    }
-                  }))));
+      (file) => fileRow(
+          file,
+          button(
+              'Open',
+              () => {
+                session.bridge.openFile(file.name);
+                canvas.focus();
+              }),
+          downloadLink(file.name, session.bridge.readFile), downloadPng(file.name, file.name),
+          button('Delete', () => {
+            if (confirm(`Delete ${file.name} from this browser's storage?`)) {
+              session.bridge.deleteFile(file.name).then(() => say(`Deleted ${file.name}`));
+            }
+          }))));
   const rescued = session.bridge.listRescued();
   rescuedFiles.hidden = rescued.length === 0;
   rescuedList.replaceChildren(...rescued.map(
       (file) => fileRow(
-          file, button('Move to files', () => {
-            try {
-              session.bridge.moveRescued(file.name).then(
-                  () => say(`${file.name} is in the files: open it by that name`));
-            } catch (error) {
-              say(`Cannot move ${file.name}: ${error.message}`);
-            }
-            canvas.focus();
-          }), downloadLink(file.name, session.bridge.readRescued), button('Delete', () => {
+          file,
+          button(
+              'Move to files',
+              () => {
+                try {
+                  session.bridge.moveRescued(file.name).then(
+                      () => say(`${file.name} is in the files: open it by that name`));
+                } catch (error) {
+                  say(`Cannot move ${file.name}: ${error.message}`);
+                }
+                canvas.focus();
+              }),
+          downloadLink(file.name, session.bridge.readRescued),
+          downloadPng(`${session.bridge.store}/${file.name}`, file.name), button('Delete', () => {
             if (confirm(`Delete the rescued picture ${file.name}?`)) {
               session.bridge.deleteRescued(file.name).then(() => say(`Deleted ${file.name}`));
             }

@@ -39,6 +39,23 @@ mergeInto(LibraryManager.library, {
   zebo_page_await_run_again: function() {
     return Asyncify.handleSleep((wakeUp) => zeboBridge.runEnded(wakeUp));
   },
+  zebo_page_inflate__deps: ['$Asyncify'],
+  zebo_page_inflate: function(stream, length, most) {
+    return Asyncify.handleSleep((wakeUp) => zeboBridge.inflate(stream, length, most, wakeUp));
+  },
+  zebo_page_deflate__deps: ['$Asyncify'],
+  zebo_page_deflate: function(data, length) {
+    return Asyncify.handleSleep((wakeUp) => zeboBridge.deflate(data, length, wakeUp));
+  },
+  zebo_page_take_zlib: function(out) {
+    zeboBridge.takeZlib(out);
+  },
+  zebo_page_take_png_request: function(path, capacity, scale) {
+    return zeboBridge.takePngRequest(path, capacity, scale);
+  },
+  zebo_page_png_made: function(png, length, failure, failureLength) {
+    zeboBridge.pngMade(png, length, failure, failureLength);
+  },
   zebo_page_take_start_file: function(path, capacity) {
     return zeboBridge.takeStartFile(path, capacity);
   },

@@ -2,9 +2,10 @@
 // --pre-js files before this one): the waits in which the program gives
 // the browser its turn (bridge_waits.js), the queues of key words and
 // pointer events the program takes from and the break request
-// (bridge_keys.js), the canvas the frames go to (bridge_screen.js), and the
+// (bridge_keys.js), the canvas the frames go to (bridge_screen.js), the
 // user's folder in the browser's storage (bridge_folder.js, written back by
-// bridge_storage.js). Built in as --pre-js files, so that they see the
+// bridge_storage.js), and the browser's zlib and Download PNG
+// (bridge_images.js). Built in as --pre-js files, so that they see the
 // module's memory and file system.
 //
 // The program runs on this thread. The page never calls into it while it
@@ -35,6 +36,10 @@ function makeZeboBridge() {
   const keys = makeZeboKeys(hub, waits.wake, screen.bell);
   hub.inputWaiting = keys.inputWaiting;
   const files = makeZeboFolder(hub);
+  const images = makeZeboImages(() => {
+    keys.requestPng();
+    wakeBetweenRuns();
+  });
 
   function start() {
     hub.page = Module['page'] || {};
@@ -59,25 +64,48 @@ function makeZeboBridge() {
 
   // --- Between runs, and what the program says.
 
-  let runAgain = null;   // resumes the program waiting between two runs
-  let startFile = null;  // what the next run opens at its start (Open)
+  let betweenRuns = null;  // resumes the program waiting between two runs
+  let endTold = false;     // the page was told that the run ended
+  let againAsked = false;  // the user asked for the next run
+  let startFile = null;    // what the next run opens at its start (Open)
 
+  // The program waits between two runs: for the next run, or to make a
+  // PNG that the files panel asked for in the meantime (it says which by
+  // 1 or 0). The page hears of the end once.
   function runEnded(wakeUp) {
-    runAgain = () => {
-      runAgain = null;
-      queueMicrotask(wakeUp);
-    };
-    hub.tell('runEnded', () => {
-      if (runAgain) runAgain();
-    });
+    betweenRuns = wakeUp;
+    if (againAsked || images.pngAsked()) {
+      wakeBetweenRuns();
+    } else if (!endTold) {
+      endTold = true;
+      hub.tell('runEnded', runAgain);
+    }
   }
 
-  // The files panel's Open: a run that opens the file at its start, as
-  // `zebo FILE` does. A run still going ends first, as a closed window
-  // ends it, keeping its picture.
+  function wakeBetweenRuns() {
+    const resume = betweenRuns;
+    if (!resume) return;
+    betweenRuns = null;
+    const again = againAsked;
+    if (again) {
+      againAsked = false;
+      endTold = false;
+    }
+    queueMicrotask(() => resume(again ? 1 : 0));
+  }
+
+  function runAgain() {
+    againAsked = true;
+    wakeBetweenRuns();
+  }
+
+  // The files panel's Open, and the end's "Run again with this picture":
+  // a run that opens the file at its start, as `zebo FILE` does. A run
+  // still going ends first, as a closed window ends it, keeping its
+  // picture.
   function openFile(name) {
     startFile = name;
-    if (runAgain) {
+    if (endTold) {
       runAgain();
     } else {
       keys.requestEnd();
@@ -131,6 +159,11 @@ function makeZeboBridge() {
     syncFolder: files.syncFolder,
     runEnded,
     takeStartFile,
+    inflate: images.inflate,
+    deflate: images.deflate,
+    takeZlib: images.takeZlib,
+    takePngRequest: images.takePngRequest,
+    pngMade: images.pngMade,
     consoleText: (text) => hub.tell('consoleText', text),
     diagnostic: (text) => hub.tell('diagnostic', text),
     bell: screen.bell,
@@ -143,6 +176,7 @@ function makeZeboBridge() {
     focusLost: keys.focusLost,
     requestBreak: keys.requestBreak,
     openFile,
+    picturePng: images.askPng,
     promptTakes,
     pressKey: keys.pressKey,
     pointerDown: keys.pointerDown,

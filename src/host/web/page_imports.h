@@ -1,4 +1,4 @@
-// The page's functions that the web host calls (host_imports.js). The four
+// The page's functions that the web host calls (host_imports.js). Those
 // marked "waits" give the browser its turn: the program is suspended in
 // them until the page wakes it (the build lists them for Asyncify).
 #pragma once
@@ -40,12 +40,29 @@ void zebo_page_yield();
 // Waits: until files changed since the last time are written back to the
 // browser's storage (at once when none did).
 void zebo_page_sync_files();
-// Waits: until the user asks to run the program again.
-void zebo_page_await_run_again();
+// Waits: until the user asks to run the program again (then says 1), or
+// the page asks for a PNG (then 0: zebo_page_take_png_request).
+int zebo_page_await_run_again();
+// The files panel's Download PNG: copies the path (UTF-8) of the file that
+// the page asks a PNG of, and its scale, and forgets them; says the path's
+// length, or -1 when none was asked for (or it does not fit).
+int zebo_page_take_png_request(char* path, int capacity, int* scale);
+// The PNG asked for, or (png empty) why there is none.
+void zebo_page_png_made(const char* png, int length, const char* failure, int failureLength);
 // Copies the path (UTF-8) that the files panel's Open asks the next run to
 // open, and forgets it; says its length, or -1 when none was asked for (or
 // it does not fit).
 int zebo_page_take_start_file(char* path, int capacity);
+// Waits: until the browser's DecompressionStream has inflated the zlib
+// stream, up to most bytes of what it inflates to; says how many bytes it
+// holds then (fewer than most when the stream ended sooner), or -1 when the
+// stream is broken before most.
+int zebo_page_inflate(const std::uint8_t* stream, int length, int most);
+// Waits: until the browser's CompressionStream has made a zlib stream of
+// the data; says its length, or -1 when it could not.
+int zebo_page_deflate(const std::uint8_t* data, int length);
+// Copies the bytes that the last inflate or deflate holds, and forgets them.
+void zebo_page_take_zlib(std::uint8_t* out);
 // UTF-8 text for the page's lines.
 void zebo_page_console(const char* text, int length);
 void zebo_page_diagnostic(const char* text, int length);

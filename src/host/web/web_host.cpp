@@ -48,11 +48,12 @@ void say(void (*to)(const char*, int), std::string_view cp437Text) {
 
 }  // namespace
 
-// The page writes the two words by their place (module_bridge.js).
+// The page writes the words by their place (bridge_keys.js).
 static_assert(offsetof(WebHost::Signals, keysQueued) == 0 &&
               offsetof(WebHost::Signals, breakPending) == 4 &&
               offsetof(WebHost::Signals, pointerQueued) == 8 &&
-              offsetof(WebHost::Signals, endRequested) == 12);
+              offsetof(WebHost::Signals, endRequested) == 12 &&
+              offsetof(WebHost::Signals, pngRequested) == 16);
 
 WebHost::WebHost() : rgba_(width * height), lastTurn_ms_(emscripten_get_now()) {
     zebo_page_attach(&signals_.keysQueued, this);
@@ -206,10 +207,20 @@ KeyWord WebHost::takeKey() {
     return word;
 }
 
+void WebHost::serveRequest() {
+    if (signals_.pngRequested != 0) {
+        signals_.pngRequested = 0;
+        if (servePng_) {
+            servePng_();
+        }
+    }
+}
+
 void WebHost::waitForInput(std::chrono::milliseconds limit) {
     drawIfChanged();
     // A save is in the browser's storage before the next key is taken.
     zebo_page_sync_files();
+    serveRequest();
     takeInput();
     // Pointer events become keys here, where the program waits with none.
     typePointerStep();
@@ -318,7 +329,10 @@ std::optional<std::string> WebHost::awaitRunAgain() {
     // otherwise the page waits for "Run again" (or such a file).
     std::optional<std::string> start = takeStartFile();
     if (!start) {
-        zebo_page_await_run_again();
+        serveRequest();
+        while (zebo_page_await_run_again() == 0) {
+            serveRequest();
+        }
         start = takeStartFile();
     }
     // Keys typed at the end screen belong to no run.

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,8 +55,9 @@ public:
 
     // Between two runs: the page shows that the run has ended and offers to
     // run again; returns when the user asks for it, with the path of the
-    // file to open at the start when the files panel's Open asked for one
-    // (then at once, without the page's question).
+    // file to open at the start when the files panel's Open (or the end's
+    // "Run again with this picture") asked for one (then at once, without
+    // the page's question). Serves Download PNG meanwhile.
     std::optional<std::string> awaitRunAgain();
 
     // What the page's event handlers write while the program waits or
@@ -65,7 +67,11 @@ public:
         volatile std::uint32_t breakPending = 0;   // Ctrl+Break or the Break button
         volatile std::uint32_t pointerQueued = 0;  // pointer events wait in the page's queue
         volatile std::uint32_t endRequested = 0;   // Open in the files panel: end this run
+        volatile std::uint32_t pngRequested = 0;   // Download PNG in the files panel
     };
+
+    // What serves the files panel's Download PNG, in the program's waits.
+    void servePng(std::function<void()> serve) { servePng_ = std::move(serve); }
 
 private:
     // Moves the page's queued key words and break request over here.
@@ -90,7 +96,11 @@ private:
     // Tells the page which wait the program is in, when that changed.
     void tellWait();
 
+    // Serves a Download PNG that the page asked for, if any.
+    void serveRequest();
+
     Signals signals_;
+    std::function<void()> servePng_;
     std::deque<KeyWord> keys_;
     bool breakPending_ = false;
     bool endPending_ = false;

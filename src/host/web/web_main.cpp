@@ -1,28 +1,35 @@
-// The page's program: the editor on the web host, run after run (each
-// opening the file that the files panel's Open asked for, if any), and the
+// The page's program: the editor on the web host with the page's images,
+// run after run (each opening the file that the files panel's Open asked
+// for, if any), serving the files panel's Download PNG in its waits; and the
 // things the page asks of the module outside the program's own calls: the
 // translation of a key event and whether the prompt takes a name, which
 // touch nothing of a run, and the picture as it stands, which only reads
 // the editor.
 #include "console/console.h"
 #include "editor/editor.h"
+#include "host/editor_images.h"
 #include "host/pointer/editor_watch.h"
 #include "host/start_file.h"
 #include "host/web/browser_keys.h"
+#include "host/web/page_png.h"
+#include "host/web/page_zlib.h"
 #include "host/web/web_host.h"
 
 #include <emscripten.h>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
 
 namespace {
 
-void runOnce(host::web::WebHost& host, const std::optional<std::string>& startFile) {
+void runOnce(host::web::WebHost& host, const console::ImageFormats* images,
+             const std::optional<std::string>& startFile) {
     console::Console console(host);
+    console.channel.useImageFormats(images);
     editor::Editor editor(console);
     if (startFile) {
         // As `zebo FILE` opens it: typed where the prompt could take its name.
@@ -98,10 +105,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zebo_prompt_takes(const char* name) {
 
 int main() {
     host::web::WebHost host;
+    // The page's own PNG, GIF, BMP and PCX, with the browser's zlib.
+    const host::web::PageZlib zlib;
+    const std::unique_ptr<console::ImageFormats> images = host::editorImageFormats();
+    host.servePng([&] { host::web::servePngRequest(images.get(), zlib); });
     std::optional<std::string> startFile;
     for (;;) {
         try {
-            runOnce(host, startFile);
+            runOnce(host, images.get(), startFile);
         } catch (const std::bad_alloc&) {
             // No memory for the program's data: said the old way, without a
             // location and without waiting.

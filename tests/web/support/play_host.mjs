@@ -9,8 +9,9 @@ import path from 'node:path';
 
 export const zebo = path.resolve(process.env.ZEBO_PLAY_HOST || 'zebo');
 
-// The standard VGA palette of mode 13h, from its published values.
-function vgaPalette() {
+// The standard VGA palette of mode 13h, from its published values, each
+// component widened to 8 bits as the snapshots carry them.
+export function vgaPalette() {
   const colours = [
     [0, 0, 0],
     [0, 0, 42],
@@ -73,9 +74,11 @@ export function rgbaOf(raw) {
 
 // Runs the tokens through `zebo --play` in directory (its current folder,
 // where typed names land), with the file `file` opened at the start when
-// given, as `zebo FILE` opens it. Each snap:NAME becomes a raw snapshot,
-// returned by name; `final` is the screen as the run stopped.
-export function play(tokens, directory, {file} = {}) {
+// given, as `zebo FILE` opens it, and its rescue store under `state` when
+// given (else in a folder of its own that goes with the run). Each
+// snap:NAME becomes a raw snapshot, returned by name; `final` is the screen
+// as the run stopped.
+export function play(tokens, directory, {file, state} = {}) {
   const snaps = fs.mkdtempSync(path.join(os.tmpdir(), 'zebo-snaps-'));
   const script =
       tokens
@@ -92,7 +95,7 @@ export function play(tokens, directory, {file} = {}) {
       ],
       {
         cwd: directory,
-        env: {...process.env, XDG_STATE_HOME: path.join(snaps, 'state')},
+        env: {...process.env, XDG_STATE_HOME: state ?? path.join(snaps, 'state')},
       });
   if (run.error) throw run.error;
   const screens = {};
