@@ -9,7 +9,7 @@
 set -euo pipefail
 
 run=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libx11-dev libpng-dev libgif-dev libacl1-dev)
-test=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool python3 clang libclang-rt-14-dev
+test=(libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev xvfb xdotool python3 clang libclang-rt-14-dev
       strace acl nasm imagemagick python3-pil netpbm angband-data openbox x11-utils hyperfine
       libglib2.0-bin)
 web=(emscripten nodejs npm chromium python3 googletest ca-certificates)
