@@ -2,6 +2,10 @@
 //   page load to the first frame drawn on the canvas (the first visit of a
 //     fresh profile, and the median of ten later loads, which come from the
 //     page's offline cache);
+//   the first visit against its floor: the first frame of a fresh profile's
+//     first visit to the page and to a page with one 320 x 200 canvas drawn
+//     from JavaScript (bench/one_canvas.html), each served the same way, by
+//     turns over seven rounds, as a ratio of their medians;
 //   key event to drawn frame: each key's KeyboardEvent time to the end of
 //     the draw of its frame, for 400 edit-mode keys that each change the
 //     screen (Right, +, Left, -), far enough apart that each frame is done
@@ -25,6 +29,7 @@
 //             whose puppeteer-core and support files this uses
 // The figures go to standard output, one line each:
 //   web_first_frame_ms first=F median=M loads=N
+//   web_first_visit_ms page=P canvas=C ratio=R rounds=N
 //   web_key_to_frame_ms median=M p99=P keys=N
 //   web_wasm_bytes gzip=G raw=R
 //   web_keys_per_second value=K keys=N
@@ -51,6 +56,34 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const wasm = fs.readFileSync(path.join(pageDir, 'zebo.wasm'));
 console.log(`web_wasm_bytes gzip=${zlib.gzipSync(wasm, {level: 9}).length} raw=${wasm.length}`);
+
+// The first visits, each in a profile of its own, by turns.
+{
+  const canvasServer = await servePage(path.dirname(new URL(import.meta.url).pathname));
+  const pageServer = await servePage(pageDir);
+  const firstFrame = async (url, read) => {
+    const fresh = await launchBrowser();
+    try {
+      const tab = await fresh.newPage();
+      await tab.goto(url);
+      await tab.waitForFunction(read);
+      return await tab.evaluate(read);
+    } finally {
+      await fresh.close();
+    }
+  };
+  const pages = [];
+  const canvases = [];
+  for (let round = 0; round < 7; round++) {
+    canvases.push(await firstFrame(`${canvasServer.url}one_canvas.html`, () => window.firstFrame));
+    pages.push(await firstFrame(`${pageServer.url}?trace`, () => window.zeboTrace?.firstFrame));
+  }
+  console.log(`web_first_visit_ms page=${median(pages).toFixed(1)} canvas=${
+      median(canvases).toFixed(
+          1)} ratio=${(median(pages) / median(canvases)).toFixed(2)} rounds=${pages.length}`);
+  await canvasServer.stop();
+  await pageServer.stop();
+}
 
 const server = await servePage(pageDir);
 const browser = await launchBrowser();

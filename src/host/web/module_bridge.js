@@ -212,4 +212,7 @@ function makeZeboBridge() {
 var zeboBridge = makeZeboBridge();
 
 Module['zebo'] = zeboBridge;
-Module['preRun'] = [].concat(Module['preRun'] || [], zeboBridge.start);
+// At once, while the WebAssembly is still being compiled: the folder's
+// reading from IndexedDB goes on meanwhile, and the program starts when
+// both are done.
+Module['preInit'] = [].concat(Module['preInit'] || [], zeboBridge.start);

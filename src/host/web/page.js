@@ -9,7 +9,8 @@
 // runs in the module (zebo.js); the page talks to it only through
 // module.zebo (module_bridge.js), which it hands the callbacks below. A
 // module script: nothing of it is global but what it gives the benchmarks
-// (window.zeboTrace, trace.js).
+// (window.zeboTrace, trace.js); the compiled program comes from index.html
+// (window.zeboWasm).
 import './screen_keys.js';
 import './pointer.js';
 
@@ -43,7 +44,10 @@ const page = {
   displayOpened: runStarted,
   drawn() {
     const now = performance.now();
-    if (trace.firstFrame === null) trace.firstFrame = now;
+    if (trace.firstFrame === null) {
+      trace.firstFrame = now;
+      setTimeout(startOfflineCache, 0);
+    }
     if (tracing && trace.keyAt !== null) {
       trace.keyToFrame.push(now - trace.keyAt);
       trace.keyAt = null;
@@ -71,12 +75,27 @@ const page = {
   toggleFullscreen,
 };
 
-if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+// The offline cache fetches every file of the page: it waits for the first
+// frame, so that the first visit's fetches are the program's alone.
+let cacheWanted = 'serviceWorker' in navigator && location.protocol !== 'file:';
+function startOfflineCache() {
+  if (!cacheWanted) return;
+  cacheWanted = false;
   navigator.serviceWorker.register('sw.js').catch(() => {});
 }
 
+// The module compiled while the page loaded (index.html), for the program.
+function instantiateWasm(imports, receive) {
+  window.zeboWasm
+      .then(
+          (module) => WebAssembly.instantiate(module, imports)
+                          .then((instance) => receive(instance, module)))
+      .catch((error) => say(`ZEBO could not start: ${error}`));
+  return {};
+}
+
 function start() {
-  const options = {canvas, page};
+  const options = {canvas, page, instantiateWasm};
   createZebo(options).catch((error) => say(`ZEBO could not start: ${error}`));
   session.bridge = options.zebo;
   offerToBenchmarks(session.bridge);

@@ -6,8 +6,8 @@
 
 #include "console/screen/palette.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace picture_tools::page {
@@ -15,6 +15,43 @@ namespace picture_tools::page {
 namespace {
 
 constexpr int tableFull = 4095;
+
+// The codes of the strings made since the last clear code, by the string's
+// code before its last pixel and that pixel: a table of open addressing,
+// twice as large as the codes can be many.
+class StringCodes {
+public:
+    StringCodes() : keys_(size, empty), codes_(size) {}
+
+    void clear() { std::fill(keys_.begin(), keys_.end(), empty); }
+    // The string's code, or -1.
+    int find(std::uint32_t key) const {
+        for (std::size_t i = slot(key);; i = (i + 1) & (size - 1)) {
+            if (keys_[i] == empty) {
+                return -1;
+            }
+            if (keys_[i] == key) {
+                return codes_[i];
+            }
+        }
+    }
+    void insert(std::uint32_t key, int code) {
+        std::size_t i = slot(key);
+        while (keys_[i] != empty) {
+            i = (i + 1) & (size - 1);
+        }
+        keys_[i] = key;
+        codes_[i] = static_cast<std::uint16_t>(code);
+    }
+
+private:
+    static constexpr std::size_t size = 8192;
+    static constexpr std::uint32_t empty = 0xFFFFFFFF;
+    static std::size_t slot(std::uint32_t key) { return (key * 2654435761u) >> 19; }
+
+    std::vector<std::uint32_t> keys_;
+    std::vector<std::uint16_t> codes_;
+};
 
 // Codes into bytes, least significant bit first, in sub-blocks.
 class CodeWriter {
@@ -69,7 +106,7 @@ void encodePixels(std::string& out, const std::vector<std::uint8_t>& pixels) {
     CodeWriter writer(out);
     int bits = codeSize + 1;
     int running = end + 1;
-    std::unordered_map<std::uint32_t, int> table;
+    StringCodes table;
     // A code, then a bit more for the codes after it once the next code to
     // be made would not fit.
     const auto put = [&](int code) {
@@ -82,9 +119,8 @@ void encodePixels(std::string& out, const std::vector<std::uint8_t>& pixels) {
     int current = pixels[0];
     for (std::size_t i = 1; i < pixels.size(); ++i) {
         const std::uint32_t key = static_cast<std::uint32_t>(current) << 8 | pixels[i];
-        const auto found = table.find(key);
-        if (found != table.end()) {
-            current = found->second;
+        if (const int found = table.find(key); found >= 0) {
+            current = found;
             continue;
         }
         put(current);
@@ -95,7 +131,7 @@ void encodePixels(std::string& out, const std::vector<std::uint8_t>& pixels) {
             bits = codeSize + 1;
             table.clear();
         } else {
-            table.emplace(key, running++);
+            table.insert(key, running++);
         }
     }
     put(current);
