@@ -294,6 +294,77 @@ TEST(PageImages, PcxOfBitPlanesReadsEveryColumnAsItsLayoutSays) {
     }
 }
 
+// GIFs whose first frame leaves part of the logical screen or reaches past
+// it, written by giflib: the page reads the screen with the frame where it
+// stands, as the play host does (the fill the transparent index, else
+// index 0 on the VGA palette, else transparent pixels by colour), and its
+// open ends with the same picture or refusal.
+TEST(PageImages, AGifsFirstFrameStandsOnItsLogicalScreenAsThePlayHostReadsIt) {
+    struct Case {
+        const char* name;
+        int screenWidth, screenHeight;
+        int left, top, width, height;
+        bool vga;
+        int transparent;  // -1: none
+    };
+    const Case cases[] = {
+        {"vga.gif", 20, 20, 5, 5, 10, 10, true, -1},
+        {"vga-key.gif", 20, 20, 5, 5, 10, 10, true, 7},
+        {"own-key.gif", 20, 20, 2, 9, 12, 8, false, 3},
+        {"own.gif", 20, 20, 2, 9, 12, 8, false, -1},
+        {"grown.gif", 20, 10, 0, 0, 20, 20, true, -1},
+        {"grown-offset.gif", 15, 15, 10, 10, 10, 10, false, 40},
+        {"no-screen.gif", 0, 0, 0, 0, 20, 20, false, -1},
+        {"too-big.gif", 30, 20, 0, 0, 20, 20, true, -1},
+    };
+    ScratchDir dir;
+    NoInterrupts interrupts;
+    const picture_tools::EditorImages library;
+    const page::PageImages own(std::make_unique<Zlib>());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        int error = 0;
+        GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+        ASSERT_NE(gif, nullptr);
+        EGifSetGifVersion(gif, true);
+        std::vector<GifColorType> table;
+        for (int i = 0; i < 256; ++i) {
+            const Colour e = c.vga ? widenedEntry(i) : Colour{i, 255 - i, (i * 7) % 256};
+            table.push_back({static_cast<GifByteType>(e.red), static_cast<GifByteType>(e.green),
+                             static_cast<GifByteType>(e.blue)});
+        }
+        ColorMapObject* map = GifMakeMapObject(256, table.data());
+        ASSERT_EQ(EGifPutScreenDesc(gif, c.screenWidth, c.screenHeight, 8, 0, map), GIF_OK);
+        GifFreeMapObject(map);
+        if (c.transparent >= 0) {
+            GraphicsControlBlock control{};
+            control.TransparentColor = c.transparent;
+            GifByteType extension[4] = {};
+            EGifGCBToExtension(&control, extension);
+            ASSERT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension), GIF_OK);
+        }
+        ASSERT_EQ(EGifPutImageDesc(gif, c.left, c.top, c.width, c.height, false, nullptr), GIF_OK);
+        for (int y = 0; y < c.height; ++y) {
+            std::vector<GifPixelType> line;
+            for (int x = 0; x < c.width; ++x) {
+                line.push_back(static_cast<GifPixelType>((x * 7 + y * 29 + 1) % 256));
+            }
+            ASSERT_EQ(EGifPutLine(gif, line.data(), c.width), GIF_OK);
+        }
+        ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK);
+        const Bytes bytes = bytesOf(readFile(path));
+        expectSameDecoding(bytes, c.name);
+        const console::ImageReading expected = library.read("x.gif", bytes, interrupts);
+        const console::ImageReading got = own.read("x.gif", bytes, interrupts);
+        ASSERT_EQ(got.outcome, expected.outcome) << got.refusal << " / " << expected.refusal;
+        EXPECT_EQ(got.refusal, expected.refusal);
+        if (expected.outcome == console::ImageReading::Outcome::picture) {
+            EXPECT_EQ(got.colours, expected.colours);
+        }
+    }
+}
+
 // A picture of every kind of cell: 0, the colours 1 to 247 that a save
 // keeps, and 248 to 255.
 picture_tools::Colours testPicture() {

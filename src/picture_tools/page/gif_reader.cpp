@@ -4,7 +4,9 @@
 #include "picture_tools/page/gif_reader.h"
 
 #include "picture_tools/picture.h"
+#include "picture_tools/pixel_values.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -201,8 +203,46 @@ public:
 
     void rows(const std::function<void(long y, const std::uint8_t* row)>& take) override {
         header();
+        if (frame_.width == header_.width && frame_.height == header_.height) {
+            for (long y = 0; y < header_.height; ++y) {
+                take(y, &pixels_[static_cast<std::size_t>(y * frame_.width)]);
+            }
+            return;
+        }
+        // The screen around the frame: the fill index, or transparent
+        // pixels when the image goes by colour.
+        const std::size_t pixelBytes = header_.indexed ? 1 : 4;
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(header_.width) * pixelBytes);
         for (long y = 0; y < header_.height; ++y) {
-            take(y, &pixels_[static_cast<std::size_t>(y * header_.width)]);
+            const bool inFrame = y >= frame_.top && y < frame_.top + frame_.height;
+            const std::uint8_t* framed =
+                inFrame ? &pixels_[static_cast<std::size_t>((y - frame_.top) * frame_.width)]
+                        : nullptr;
+            for (long x = 0; x < header_.width; ++x) {
+                const bool inside =
+                    framed != nullptr && x >= frame_.left && x < frame_.left + frame_.width;
+                const std::uint8_t index = inside ? framed[x - frame_.left] : fill_;
+                if (header_.indexed) {
+                    row[static_cast<std::size_t>(x)] = index;
+                    continue;
+                }
+                std::uint8_t* pixel = &row[static_cast<std::size_t>(x) * 4];
+                if (!inside) {
+                    std::fill_n(pixel, 4, std::uint8_t{0});
+                } else if (index < colours_.size()) {
+                    const Rgba& c = colours_[index];
+                    pixel[0] = c.red;
+                    pixel[1] = c.green;
+                    pixel[2] = c.blue;
+                    pixel[3] = c.alpha;
+                } else {
+                    throw ToolError("pixel (row " + std::to_string(y + 1) + ", column " +
+                                    std::to_string(x + 1) + ") is index " + std::to_string(index) +
+                                    ", past the end of the palette of " +
+                                    std::to_string(colours_.size()) + " entries");
+                }
+            }
+            take(y, row.data());
         }
     }
 
@@ -221,7 +261,8 @@ private:
         if (signature[0] != 'G' || signature[1] != 'I' || signature[2] != 'F') {
             defective("Data is not in GIF format");
         }
-        input_.take(4);  // the logical screen's size
+        screenWidth_ = input_.little16();
+        screenHeight_ = input_.little16();
         const std::uint8_t packed = input_.byte();
         input_.take(2);  // background colour, aspect
         std::vector<Rgba> global;
@@ -263,7 +304,8 @@ private:
     }
 
     void readImage(const std::vector<Rgba>& global, int transparent) {
-        input_.take(4);  // where the frame stands on the screen
+        const long left = input_.little16();
+        const long top = input_.little16();
         const long width = input_.little16();
         const long height = input_.little16();
         const std::uint8_t packed = input_.byte();
@@ -281,10 +323,25 @@ private:
         if (transparent >= 0 && static_cast<std::size_t>(transparent) < table.size()) {
             table[static_cast<std::size_t>(transparent)].alpha = 0;
         }
-        header_.width = width;
-        header_.height = height;
+        // The frame stands on the logical screen, which grows to hold a
+        // frame that reaches past it.
+        frame_ = {left, top, width, height};
+        header_.width = std::max(screenWidth_, left + width);
+        header_.height = std::max(screenHeight_, top + height);
         header_.indexed = true;
         header_.palette = std::move(table);
+        if (width != header_.width || height != header_.height) {
+            if (transparent >= 0 &&
+                static_cast<std::size_t>(transparent) < header_.palette.size()) {
+                fill_ = static_cast<std::uint8_t>(transparent);
+            } else if (!isVgaPalette(header_.palette)) {
+                // No entry stands for nothing: the rows go as colours.
+                colours_ = std::move(header_.palette);
+                header_.palette.clear();
+                header_.indexed = false;
+            }
+            // else: index 0, which on the VGA palette is colour 0.
+        }
         const std::vector<std::uint8_t> decoded =
             decodePixels(input_, codeSize, static_cast<std::size_t>(width * height));
         if ((packed & 0x40) == 0) {
@@ -305,10 +362,22 @@ private:
         }
     }
 
+    struct Frame {
+        long left = 0;
+        long top = 0;
+        long width = 0;
+        long height = 0;
+    };
+
     Input input_;
     bool read_ = false;
+    long screenWidth_ = 0;
+    long screenHeight_ = 0;
     RasterHeader header_;
-    std::vector<std::uint8_t> pixels_;
+    Frame frame_;
+    std::vector<std::uint8_t> pixels_;  // the frame's indexes
+    std::uint8_t fill_ = 0;             // the screen around the frame, read by index
+    std::vector<Rgba> colours_;         // the colour table, when read by colour
 };
 
 }  // namespace
