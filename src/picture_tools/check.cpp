@@ -1,10 +1,13 @@
-// The checker. The verdict comes from the editor's own open (readPictureFile);
-// only the bare line feeds are looked for in the bytes themselves, since
-// the open takes them without complaint and that is the trouble with them.
+// The checker. The verdict comes from the editor's own open (readPictureFile),
+// given the image formats that the editor's open is given, so that a file
+// with an image's name is checked as ABRIR reads it; only the bare line
+// feeds are looked for in the bytes themselves, since the open takes them
+// without complaint and that is the trouble with them.
 #include "picture_tools/check.h"
 
 #include "console/numbers/number_text.h"
 #include "picture_tools/colour_match.h"
+#include "picture_tools/editor_images.h"
 #include "picture_tools/input_file.h"
 #include "picture_tools/picture_file.h"
 
@@ -138,7 +141,7 @@ std::vector<std::string> pictureWarnings(const PictureFileRead& read, const Inpu
                                " cannot be picked with Enter, which takes 1 to 247");
         }
     }
-    if (read.opened && input.opened.valid() && !bareLineFeedEndsLine) {
+    if (read.opened && !read.image && input.opened.valid() && !bareLineFeedEndsLine) {
         const BareLineFeeds bare = findBareLineFeeds(input, interrupts);
         if (bare.count > 0) {
             warnings.push_back(
@@ -164,13 +167,23 @@ bool checkPicture(const std::string& name, bool strict, bool bareLineFeedEndsLin
         out << shown << ": " << shownName(error.what()) << '\n';
         return false;
     }
-    const PictureFileRead read = readPictureFile(input, bareLineFeedEndsLine, interrupts);
-    const std::vector<std::string> warnings =
+    const EditorImages images;
+    const PictureFileRead read = readPictureFile(input, bareLineFeedEndsLine, interrupts, &images);
+    std::vector<std::string> warnings =
         pictureWarnings(read, input, bareLineFeedEndsLine, name, interrupts);
+    if (read.ok()) {
+        // An image read by colour: what was approximated.
+        warnings.insert(warnings.begin(), read.notes.begin(), read.notes.end());
+    }
     for (const std::string& warning : warnings) {
         out << shown << ": warning: " << warning << '\n';
     }
     if (!read.ok()) {
+        if (read.image && !read.notes.empty()) {
+            // An image that holds no picture: why, as the open says it.
+            out << shown << ": " << shownName(read.notes.front()) << '\n';
+            return false;
+        }
         out << shown << ": " << (read.opened ? itemPlace(read.itemsRead + 1) + ": " : "")
             << read.failure << '\n';
         return false;

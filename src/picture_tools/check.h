@@ -24,9 +24,13 @@ std::vector<std::string> pictureWarnings(const PictureFileRead& read, const Inpu
                                          bool bareLineFeedEndsLine, const std::string& name,
                                          host::InterruptSource& interrupts);
 
-// Checks one file, writing its lines to out: the warnings, then
-// "NAME: ok" or "NAME: item K (row R, column C): MESSAGE" (or, when the
-// file itself cannot be opened, "NAME: MESSAGE"); under strict, a file
+// Checks one file as the editor's open reads it, writing its lines to
+// out: the warnings, then "NAME: ok" or "NAME: item K (row R, column C):
+// MESSAGE" (or, when the file itself cannot be opened, "NAME: MESSAGE").
+// A file whose name is an image's (.png .gif .bmp .pcx) and that holds an
+// image is read as ABRIR reads it: its approximated colours are a warning,
+// and one that holds no picture gives "NAME: WHY", as the open says why
+// beside its report. Under strict, a file
 // with warnings ends with a line that says they fail it. True when it
 // opens, and under strict has no warnings. With bareLineFeedEndsLine
 // (--lf) the file is read as convert --lf reads it, and its bare line

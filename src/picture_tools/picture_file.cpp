@@ -25,14 +25,24 @@ namespace {
 // before it is converted, as the editor stores a value before it paints the
 // cell; where the editor would paint it, the colour is kept.
 template <typename Open>
-PictureFileRead readItems(bool bareLineFeedEndsLine, host::InterruptSource& interrupts, Open open) {
+PictureFileRead readItems(bool bareLineFeedEndsLine, host::InterruptSource& interrupts,
+                          const console::ImageFormats* images, const std::string& name, Open open) {
     console::RunControl run(interrupts);
     console::FileChannel channel(run);
     channel.setBareLineFeedEndsLine(bareLineFeedEndsLine);
     PictureFileRead read;
+    if (images != nullptr) {
+        channel.useImageFormats(images);
+        // The open's lines, "zebo: NAME: TEXT", for their texts.
+        const std::string prefix = "zebo: " + shownName(name) + ": ";
+        channel.setDiagnostics([&read, prefix](std::string_view line) {
+            read.notes.emplace_back(line.starts_with(prefix) ? line.substr(prefix.size()) : line);
+        });
+    }
     try {
         open(channel);
         read.opened = true;
+        read.image = channel.readsImage();
         for (int cell = 0; cell < cellCount; ++cell) {
             read.picture.values[cell] = channel.readNumber();
             const std::int16_t whole = console::toInteger(run, read.picture.values[cell]);
@@ -50,26 +60,33 @@ PictureFileRead readItems(bool bareLineFeedEndsLine, host::InterruptSource& inte
 
 PictureFileRead readPictureFile(const std::string& path, bool bareLineFeedEndsLine,
                                 host::InterruptSource& interrupts) {
-    return readItems(bareLineFeedEndsLine, interrupts, [&](console::FileChannel& channel) {
-        channel.openHostPath(path, console::FileMode::reading);
-    });
+    return readItems(bareLineFeedEndsLine, interrupts, nullptr, path,
+                     [&](console::FileChannel& channel) {
+                         channel.openHostPath(path, console::FileMode::reading);
+                     });
 }
 
 PictureFileRead readPictureFile(const InputFile& input, bool bareLineFeedEndsLine,
-                                host::InterruptSource& interrupts) {
+                                host::InterruptSource& interrupts,
+                                const console::ImageFormats* images) {
     if (!input.opened.valid()) {
-        return readPictureFile(input.path, bareLineFeedEndsLine, interrupts);
+        return readItems(bareLineFeedEndsLine, interrupts, images, input.path,
+                         [&](console::FileChannel& channel) {
+                             channel.openHostPath(input.path, console::FileMode::reading);
+                         });
     }
-    return readItems(bareLineFeedEndsLine, interrupts, [&](console::FileChannel& channel) {
-        // The rest of a file larger than what was held is read from a copy
-        // of its descriptor, which stands after the bytes held.
-        namespace fs = console::file_system;
-        fs::Descriptor rest;
-        if (!input.whole) {
-            rest = fs::Descriptor(::fcntl(input.opened.get(), F_DUPFD_CLOEXEC, 0));
-        }
-        channel.openHeldInput(input.held, input.whole, std::move(rest));
-    });
+    return readItems(bareLineFeedEndsLine, interrupts, images, input.name,
+                     [&](console::FileChannel& channel) {
+                         // The rest of a file larger than what was held is read from a
+                         // copy of its descriptor, which stands after the bytes held.
+                         namespace fs = console::file_system;
+                         fs::Descriptor rest;
+                         if (!input.whole) {
+                             rest = fs::Descriptor(::fcntl(input.opened.get(), F_DUPFD_CLOEXEC, 0));
+                         }
+                         channel.openHeldInput(input.held, input.whole, std::move(rest),
+                                               images != nullptr ? input.name : std::string());
+                     });
 }
 
 std::string pictureFileText(const Picture& picture) {

@@ -9,6 +9,11 @@
 #include "picture_tools/picture.h"
 
 #include <string>
+#include <vector>
+
+namespace console {
+class ImageFormats;
+}
 
 namespace console::file_system {
 class SaveFolders;
@@ -26,6 +31,12 @@ struct PictureFileRead {
     // ("File not found", "Input past end of file", "Illegal function
     // call", ...); empty when it opens.
     std::string failure;
+    // Read with image formats: whether the file was an image (read as its
+    // cells, or refused), and what the open said beside its report, as the
+    // tools say it after "zebo: NAME: " (why the image holds no picture,
+    // what was approximated).
+    bool image = false;
+    std::vector<std::string> notes;
 
     bool ok() const { return failure.empty(); }
 };
@@ -40,9 +51,12 @@ PictureFileRead readPictureFile(const std::string& path, bool bareLineFeedEndsLi
                                 host::InterruptSource& interrupts);
 // The same for an input already opened (input_file.h), from the bytes it
 // holds: the file is not opened again. One that could not be opened is
-// opened by its path here, for the editor's own report of why.
+// opened by its path here, for the editor's own report of why. With
+// images (the formats that the editor's open is given), an input whose
+// name is an image's is read as the editor's open reads it.
 PictureFileRead readPictureFile(const InputFile& input, bool bareLineFeedEndsLine,
-                                host::InterruptSource& interrupts);
+                                host::InterruptSource& interrupts,
+                                const console::ImageFormats* images = nullptr);
 
 // Writes the picture's values to path as a save writes them, replacing the
 // file only once it is whole (durable: synced first, as the editor's save

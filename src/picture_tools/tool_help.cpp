@@ -114,7 +114,11 @@ Tells for each picture file whether the editor opens it, one line a file:
 "NAME: item K (row R, column C): Illegal function call". Warnings, on lines
 of their own, name values that are not whole numbers (2.5 shows as colour
 2), colours 248 to 255 (which Enter cannot pick) and line ends that are a
-bare line feed (which open shifted, without an error).
+bare line feed (which open shifted, without an error). A file whose name
+ends in .png, .gif, .bmp or .pcx and that holds such an image is checked as
+the editor opens it: "NAME: ok", or why it holds no picture ("NAME: the
+image is 16 x 16; ..."), and what reading it by colour approximated, as a
+warning.
 
 Options:
   --strict          a warning fails the file too

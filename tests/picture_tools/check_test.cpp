@@ -1,8 +1,11 @@
 // zebo check on the cases of the picture-file format: the exact lines and
 // the exit status, with the editor's own report texts for what stops an
-// open.
+// open, and for a file with an image's name, the editor's own reading of
+// an image (by the name's extension, as its open goes).
+#include "png_fixture.h"
 #include "support/play_session.h"
 #include "tool_run.h"
+#include "vga_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +169,104 @@ TEST(Check, OneBadFileFailsTheRunButEveryFileIsChecked) {
     EXPECT_EQ(result.out, dir.file("a.txt") +
                               ": item 1 (row 1, column 1): Input past end of file\n" +
                               dir.file("b.txt") + ": ok\n");
+}
+
+// An indexed 20 x 20 PNG of colour 9 on the VGA palette (widened as
+// (v << 2) | (v >> 4)): read by index, nothing approximated.
+PngSpec vgaIndexed(int size) {
+    PngSpec spec;
+    spec.width = spec.height = size;
+    spec.colourType = PNG_COLOR_TYPE_PALETTE;
+    for (int i = 0; i < 256; ++i) {
+        const Colour c = widenedEntry(i);
+        spec.palette.push_back({static_cast<png_byte>(c.red), static_cast<png_byte>(c.green),
+                                static_cast<png_byte>(c.blue)});
+    }
+    spec.samples.assign(static_cast<std::size_t>(size) * size, 9);
+    return spec;
+}
+
+// The text after "zebo: NAME: " of the editor's one line about the file,
+// when its open of name says one.
+std::string editorSays(const std::string& err, const std::string& name) {
+    const std::string head = "zebo: " + name + ": ";
+    const std::size_t at = err.find(head);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t from = at + head.size();
+    return err.substr(from, err.find('\n', from) - from);
+}
+
+// The file channel reads a name with an image's extension as an image
+// when its bytes are one: check must judge it so too, not as picture text
+// (which a PNG is not: its eighth byte, 26, ends it after one item).
+TEST(Check, AnImageNameIsCheckedAsTheEditorsOpenReadsIt) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string content;
+        int status;
+        std::string lines;  // "NAME" stands for the file's name
+    };
+    const Case cases[] = {
+        {"an indexed PNG of the VGA palette", "idx.png", pngBytes(vgaIndexed(20)), 0, "NAME: ok\n"},
+        {"its extension in capitals", "IDX.PNG", pngBytes(vgaIndexed(20)), 0, "NAME: ok\n"},
+        {"an enlarged one", "big.png", pngBytes(vgaIndexed(60)), 0, "NAME: ok\n"},
+        {"a 16 x 16 PNG", "small.png", pngBytes(vgaIndexed(16)), 1,
+         "NAME: the image is 16 x 16; a picture is 20 x 20, or 20N x 20N made of N x N blocks "
+         "(N up to 64)\n"},
+        {"picture text with an image's name", "text.png", savedFile(Cells(400, 7)), 0,
+         "NAME: ok\n"},
+        {"picture text with an image's name, larger than a first read", "blanks.gif",
+         std::string(2 * 1024 * 1024, ' ') + savedFile(Cells(400, 7)), 0, "NAME: ok\n"},
+        {"a PNG without an image's name", "idx.txt", pngBytes(vgaIndexed(20)), 1,
+         "NAME: item 2 (row 1, column 2): Input past end of file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string name = dir.file(c.file);
+        writeFile(name, c.content);
+        const ToolResult result = runTool({"check", name});
+        std::string expected = c.lines;
+        for (std::size_t at; (at = expected.find("NAME")) != std::string::npos;) {
+            expected.replace(at, 4, name);
+        }
+        EXPECT_EQ(result.out, expected);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, c.status);
+    }
+}
+
+// What the editor says beside an open of an image, check says in its own
+// lines: why one holds no picture, and, as a warning (which --strict
+// counts), what reading one by colour approximated.
+TEST(Check, SaysOfAnImageWhatTheEditorsOpenSays) {
+    ScratchDir dir;
+    const std::string small = dir.file("small.png");
+    writePng(small, vgaIndexed(16));
+    const std::string orange = dir.file("orange.png");
+    writePng(orange, rgbaSpec(20, 20, 250, 140, 10, 255));
+
+    const std::string why = editorSays(play(openKeys(small), dir).err, small);
+    EXPECT_NE(why.find("16 x 16"), std::string::npos) << why;
+    const ToolResult refused = runTool({"check", small});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, small + ": " + why + "\n");
+
+    const PlayResult opened = play(openKeys(orange), dir);
+    EXPECT_EQ(opened.status, 3) << opened.out;
+    const std::string approximated = editorSays(opened.err, orange);
+    EXPECT_EQ(approximated.find("approximated 400 of 400 pixels by oklab distance"), 0u)
+        << approximated;
+    const ToolResult warned = runTool({"check", orange});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(warned.out, orange + ": warning: " + approximated + "\n" + orange + ": ok\n");
+    const ToolResult strict = runTool({"check", "--strict", orange});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.out,
+              orange + ": warning: " + approximated + "\n" + orange + ": 1 warning (--strict)\n");
 }
 
 }  // namespace

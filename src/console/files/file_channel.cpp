@@ -157,7 +157,7 @@ struct FileChannel::Impl final : BlockSource {
         return [this] { run.checkInterruptAfterWait(); };
     }
     void openForReading(const std::string& path);
-    void openHeld(std::string bytes, bool whole, fs::Descriptor rest);
+    void openHeld(std::string bytes, bool whole, fs::Descriptor rest, const std::string& name);
     fs::NewFile::Way newFileWay(mode_t mode, mode_t unnamedMode) {
         fs::NewFile::Way way{mode, unnamedMode, false, std::nullopt};
         if (folders != nullptr) {
@@ -264,13 +264,18 @@ void FileChannel::Impl::openForReading(const std::string& path) {
     }
 }
 
-void FileChannel::Impl::openHeld(std::string bytes, bool whole, fs::Descriptor rest) {
+void FileChannel::Impl::openHeld(std::string bytes, bool whole, fs::Descriptor rest,
+                                 const std::string& name) {
     fd = std::move(rest);
     pollable = false;
     spooled = std::move(bytes);
     spooledServed = 0;
     spooledWhole = whole || !fd.valid();
     way = Way::reading;
+    if (!name.empty() && images.namesImage(name)) {
+        // The rest, if any, is read on after the bytes held.
+        readAsImage(name, -1);
+    }
 }
 
 void FileChannel::Impl::readAsImage(const std::string& path, off_t fileSize) {
@@ -674,13 +679,14 @@ void FileChannel::openHostPath(const std::string& path, FileMode mode) {
     }
 }
 
-void FileChannel::openHeldInput(std::string bytes, bool whole, file_system::Descriptor rest) {
+void FileChannel::openHeldInput(std::string bytes, bool whole, file_system::Descriptor rest,
+                                const std::string& imageName) {
     if (isOpen()) {
         run_.fatalError(error::badFileNameOrNumber);
     }
     impl_->count = 0;
     impl_->scanner.reset();
-    impl_->openHeld(std::move(bytes), whole, std::move(rest));
+    impl_->openHeld(std::move(bytes), whole, std::move(rest), imageName);
 }
 
 void FileChannel::useSaveFolders(file_system::SaveFolders* folders) {
@@ -720,6 +726,10 @@ void FileChannel::useImageFormats(const ImageFormats* formats) {
 
 void FileChannel::setDiagnostics(std::function<void(std::string_view)> say) {
     impl_->images.setDiagnostics(std::move(say));
+}
+
+bool FileChannel::readsImage() const {
+    return impl_->way == Way::reading && impl_->images.givesCells();
 }
 
 void FileChannel::writeText(std::string_view text) {

@@ -50,8 +50,11 @@ public:
     // tell its kind: reading goes on from those bytes as from a file opened
     // for reading that holds them, and then, unless whole, from the file
     // open on rest (a regular file, locked shared by whoever opened it, at
-    // the offset after them). The same items and errors as openHostPath.
-    void openHeldInput(std::string bytes, bool whole, file_system::Descriptor rest);
+    // the offset after them). The same items and errors as openHostPath;
+    // with image formats, an input whose name (imageName) is an image's
+    // reads as openHostPath reads such a file.
+    void openHeldInput(std::string bytes, bool whole, file_system::Descriptor rest,
+                       const std::string& imageName = {});
     // For the picture tools, which write a whole file at once: as
     // openHostPath for writing, writeText and closeFile, except that a
     // regular file there that already holds exactly these bytes is kept
@@ -84,6 +87,9 @@ public:
     // reports: why an image holds no picture, what colours were
     // approximated.
     void setDiagnostics(std::function<void(std::string_view)> say);
+    // Does readNumber give the cells of the image that the file open for
+    // reading holds (or, for an image that holds no picture, its report)?
+    bool readsImage() const;
     void writeText(std::string_view text);
     void writeNumber(float value, bool lineEnd);
     float readNumber();
