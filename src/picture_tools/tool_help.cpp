@@ -16,7 +16,9 @@ constexpr std::string_view inputOptions = R"(Reading images:
   --resize          to 20 x 20 by the nearest pixel (for pixel art): cell i
                     takes pixel floor((i + 0.5) * W / 20) on each axis
   --resize smooth   to 20 x 20 by the mean of the pixels under each cell, in
-                    linear light (for artwork)
+                    linear light (for artwork); the word after --resize is its
+                    value only when it is nearest or smooth, any other word is
+                    an input (--resize=WAY takes only those two)
   --key RRGGBB      that colour is 0, as a transparent pixel is
   --match METRIC    the nearest palette colour by oklab (default), lab (CIE
                     delta E 1976) or rgb, for a colour not in the palette
@@ -47,9 +49,8 @@ std::string_view convertHelp() {
 Converts a picture to another format. An input is told by its content: a
 picture file (read as the editor opens it); an image: PNG, GIF (its first
 frame on its logical screen, the rest colour 0), BMP, PCX, ILBM or PBM,
-QOI, or TGA (by its name, .tga); 400 raw
-bytes in a file named .raw or .bin; or JSON as zebo writes it. - is
-standard input. An image is 20 x 20, or 20N x 20N made of N x N blocks (as
+QOI, or TGA (by its name, .tga); 400 raw bytes in a file named .raw or
+.bin; or JSON as zebo writes it. - is standard input. An image is 20 x 20, or 20N x 20N made of N x N blocks (as
 an enlarged export is), unless --fit, --crop or --resize brings another
 size to 20 x 20. An image whose palette is the VGA palette is read by
 index; any other by colour: alpha below 128 (or the --key colour) is 0, an

@@ -198,6 +198,12 @@ TEST(ImageSizes, PngsOfOtherSizesComeTo20By20AsEachOptionSays) {
         EXPECT_EQ(zeboCells(dir, file, {"--resize"}), nearest(view));
         EXPECT_EQ(zeboCells(dir, file, {"--resize", "nearest"}), nearest(view));
         EXPECT_EQ(zeboCells(dir, file, {"--resize", "smooth"}), smooth(view));
+        EXPECT_EQ(zeboCells(dir, file, {"--resize=smooth"}), smooth(view));
+        // Only the words nearest and smooth are its value: any other word
+        // after it, a path that ends in smooth too, is the next input.
+        const std::string named = dir.file("smooth");
+        std::filesystem::copy_file(file, named, std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EQ(zeboCells(dir, named, {"--resize"}), nearest(view));
     }
 }
 

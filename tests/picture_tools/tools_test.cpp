@@ -198,6 +198,10 @@ TEST(Usage, MistakesOnTheCommandLineDoNothingAndSayWhy) {
         {{"slice", out, out}, "give one SHEET.png"},
         {{"convert", "--resize=bogus", p, out},
          "--resize takes nearest or smooth, or nothing, not bogus"},
+        // A word after --resize that is neither nearest nor smooth is an
+        // input, here one too many.
+        {{"convert", "--resize", "bogus", p, out},
+         "give INPUT OUTPUT, or --to FORMAT and the inputs"},
         {{"convert", "--fit", "stretch", p, out}, "--fit takes pad, not stretch"},
         {{"convert", "--crop", "3", p, out},
          "--crop takes X,Y, the window's top left pixel (whole numbers from 0), not 3"},

@@ -8,6 +8,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -112,13 +113,48 @@ TEST_F(ZeboBinary, SnapshotThatCannotBeWrittenExitsOne) {
     EXPECT_NE(run.out.find("/nonexistent/dir/s.raw"), std::string::npos) << run.out;
 }
 
+// A program installed without its window's module (a package cut short, a
+// copy of the binary alone) says so and ends with 1, before any display is
+// looked for; the picture tools still run.
+TEST_F(ZeboBinary, AMissingWindowModuleIsSaidAndEndsWithOne) {
+#ifdef ZEBO_BINARY
+    const std::filesystem::path bin = dir.path() / "bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(ZEBO_BINARY, bin / "zebo");
+    const std::string alone = (bin / "zebo").string();
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + alone + " 2>&1 </dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        said.append(buffer, got);
+    }
+    const int status = ::pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string head =
+        "zebo: cannot open a window: zebo-window.so is not installed: there "
+        "is neither ";
+    EXPECT_EQ(said.rfind(head, 0), 0u) << said;
+    EXPECT_NE(said.find(" nor " + (bin / "zebo-window.so").string() +
+                        " (zebo --play and the picture tools need no window)\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    writeFile(dir.file("p.txt"), savedFile(Cells(400, 1)));
+    EXPECT_EQ(std::system((alone + " check " + dir.file("p.txt") + " >/dev/null").c_str()), 0);
+#endif
+}
+
 TEST_F(ZeboBinary, HelpAndVersionAnswer) {
     const ZeboRun help = runZebo("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--play SCRIPT"), std::string::npos);
     // The editor's keys and the pointer's actions.
-    for (const char* named : {"Escape", "Enter", "Ctrl+Break", "F1", "left button", "right button",
-                              "middle button", "wheel", "drag:X,Y;X,Y;..."}) {
+    for (const char* named :
+         {"Escape", "Enter", "Ctrl+Break", "F1", "left button", "right button", "middle button",
+          "wheel", "drag:X,Y;X,Y;...", "(.png .gif .bmp .pcx)", "zebo-window.so"}) {
         EXPECT_NE(help.out.find(named), std::string::npos) << named;
     }
     const ZeboRun version = runZebo("--version");

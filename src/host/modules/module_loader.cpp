@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <vector>
 
 #ifndef ZEBO_MODULE_DIR
@@ -63,7 +64,8 @@ const void* moduleSymbol(const std::string& fileName, const char* symbol, std::s
         }
         return found;
     }
-    error = "no " + fileName + " in " + places[0] + " or " + folder;
+    error = fileName + " is not installed: there is neither " +
+            std::filesystem::path(places[0]).lexically_normal().string() + " nor " + places[1];
     return nullptr;
 }
 

@@ -12,7 +12,10 @@ int runWindowFromModule(const CommandLine& line,
     const auto* module = static_cast<const WindowModule*>(
         modules::moduleSymbol(windowModuleFile, windowModuleSymbol, error));
     if (module == nullptr) {
-        std::cerr << "zebo: cannot open a window: " << error << '\n';
+        // Said plainly: a package installed in part should not look like
+        // a failure of the display.
+        std::cerr << "zebo: cannot open a window: " << error
+                  << " (zebo --play and the picture tools need no window)\n";
         return 1;
     }
     return module->run(line, startFile);
