@@ -6,14 +6,23 @@
 // settings tried on enlarged pictures (levels 1 to 9, memory levels 1 to
 // 9, the default, filtered and run-length strategies, no filter, Sub, Up
 // and libpng's choice by row), level 3 with memory level 2 and no filter
-// is the fastest: a filter costs more than it saves, and a larger memory
-// level costs its clearing for every picture.
+// is as fast as any (levels 1 and 2 are alike and pack no smaller): a
+// filter costs more than it saves, and a larger memory level costs its
+// clearing for every picture. For a picture of random colours enlarged 8
+// times (bench/png_settings_bench.cpp, on 15 cores at a load of 25): at
+// memory level 2, levels 1 to 3 take 58 to 62 us (2.02 kB), 4 to 9 take
+// 103 to 182 us (1.88 kB); at level 3, memory levels 2 to 5 are alike,
+// zlib's default 8 takes 101 us; run-length 115 us (5.2 kB); Sub 85 us,
+// Up 64 us, a filter chosen by row 191 us; libpng's defaults (level 6,
+// memory level 8, a filter by row) 350 us. At 20 x 20 every setting takes
+// 16 to 20 us but memory levels 8 and 9 (42 and 32 us).
 #include "picture_tools/png_output.h"
 
 #include "console/screen/palette.h"
 #include "picture_tools/colour_match.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <vector>
@@ -22,8 +31,31 @@ namespace picture_tools {
 
 namespace {
 
-constexpr int compressionLevel = 3;
-constexpr int compressionMemoryLevel = 2;
+int zlibStrategy(PngCompression::Strategy strategy) {
+    switch (strategy) {
+    case PngCompression::Strategy::filtered:
+        return Z_FILTERED;
+    case PngCompression::Strategy::runLength:
+        return Z_RLE;
+    case PngCompression::Strategy::standard:
+        break;
+    }
+    return Z_DEFAULT_STRATEGY;
+}
+
+int pngFilters(PngCompression::RowFilter filter) {
+    switch (filter) {
+    case PngCompression::RowFilter::sub:
+        return PNG_FILTER_SUB;
+    case PngCompression::RowFilter::up:
+        return PNG_FILTER_UP;
+    case PngCompression::RowFilter::chosenByRow:
+        return PNG_ALL_FILTERS;
+    case PngCompression::RowFilter::none:
+        break;
+    }
+    return PNG_FILTER_NONE;
+}
 
 struct WriteState {
     std::string* bytes = nullptr;
@@ -57,9 +89,10 @@ bool writeImage(png_structp png, png_infop info, const IndexedImage& image, png_
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
-    png_set_compression_level(png, compressionLevel);
-    png_set_compression_mem_level(png, compressionMemoryLevel);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, image.compression.level);
+    png_set_compression_mem_level(png, image.compression.memoryLevel);
+    png_set_compression_strategy(png, zlibStrategy(image.compression.strategy));
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, pngFilters(image.compression.filter));
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                  static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -13,6 +13,18 @@
 
 namespace picture_tools {
 
+// How zlib packs the rows. The default is the fastest for the tools'
+// pictures (png_output.cpp says what was measured; bench/png_settings_bench
+// measures it again); the others are there to be compared.
+struct PngCompression {
+    enum class Strategy { standard, filtered, runLength };
+    enum class RowFilter { none, sub, up, chosenByRow };
+    int level = 3;        // zlib's 1 (fastest) to 9 (smallest)
+    int memoryLevel = 2;  // zlib's 1 to 9
+    Strategy strategy = Strategy::standard;
+    RowFilter filter = RowFilter::none;
+};
+
 struct IndexedImage {
     int width = 0;
     int height = 0;
@@ -20,6 +32,7 @@ struct IndexedImage {
     bool transparentZero = false;           // a tRNS chunk makes index 0 transparent
     // Fills row y (0 at the top) with width palette indexes.
     std::function<void(int y, std::uint8_t* row)> fillRow;
+    PngCompression compression;
 };
 
 // The bytes of the PNG file; throws ToolError when it cannot be made.
