@@ -1,6 +1,6 @@
 // The libraries that a run maps: the window's (SDL2, X11 and what they
-// bring) only for a window, and SDL2_image (which brings SDL2) only for an
-// image that it decodes. The dynamic linker itself says what it loads
+// bring) only for a window, SDL2_image (which brings SDL2) only for an
+// image that it decodes, and libacl only for a save that meets an ACL. The dynamic linker itself says what it loads
 // (LD_DEBUG=files), so a tool run is seen exactly as it starts, with
 // nothing of the program in the way.
 #include "support/play_session.h"
@@ -116,6 +116,8 @@ TEST_P(LoadedLibraries, OnlyAWindowOrAnImageThatSdlDecodesMapsSdl) {
     ASSERT_TRUE(anyStartsWith(loaded, "libc.so")) << run.err;
     EXPECT_NE(run.status, 2) << run.err;
     EXPECT_FALSE(anyStartsWith(loaded, "zebo-window")) << run.err;
+    // No file here has an ACL, so no save opens libacl.
+    EXPECT_FALSE(anyStartsWith(loaded, "libacl")) << run.err;
     // SDL2 itself brings X11.
     EXPECT_EQ(anyStartsWith(loaded, "libX11"), test.mapsSdlImage) << run.err;
     EXPECT_EQ(anyStartsWith(loaded, "libSDL2-2.0"), test.mapsSdlImage) << run.err;
