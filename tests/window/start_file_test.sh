@@ -4,7 +4,9 @@
 # 300 characters each show the picture that ABRIR of the same file shows,
 # and the title names the path as given. Two of them are opened the way a
 # desktop opens a file with ZEBO: GIO's launcher (that of GNOME's file
-# manager) reads the desktop entry and runs its Exec line for the file. A
+# manager) reads the desktop entry and runs its Exec line for the file; so
+# is a PNG that PIL makes here (indexed on the VGA palette, the same cells),
+# which must show the same picture. A
 # missing file gives ABRIR's report, in the window and copied to standard
 # output, and waits for a key.
 #
@@ -43,6 +45,22 @@ open(sys.argv[1], "w", newline="").write("".join(rows))
 PY
 (cd files && printf '%s\n' 'Esc Down Space "p.txt" Enter' | "$zebo" --play - --snap ../menu.raw)
 (($? == 3)) || fail "ABRIR of p.txt in the play host did not stop at a key wait"
+# The same cells as an image, made by PIL, not by zebo: 8 bits a pixel on
+# the VGA palette widened as a PNG holds it, each cell 2 x 2 pixels (an
+# enlarged picture). PIL is Debian's, for Debian's own python.
+/usr/bin/python3 -c 'import PIL.Image' 2>/dev/null ||
+    fail "/usr/bin/python3 has no PIL: tools/bootstrap.sh --test installs python3-pil"
+/usr/bin/python3 - "files/my sprite.png" "$here" <<'PY' || fail "PIL could not make the PNG"
+import sys
+sys.path.insert(0, sys.argv[2])
+from compare_window import vga_palette, widen
+from PIL import Image
+cells = [1 + (k * 37) % 247 for k in range(400)]
+image = Image.new("P", (40, 40))
+image.putpalette([widen(c) for entry in vga_palette() for c in entry])
+image.putdata([cells[(y // 2) * 20 + x // 2] for y in range(40) for x in range(40)])
+image.save(sys.argv[1])
+PY
 
 long=$work/files
 while ((${#long} < 300)); do long=$long/$(printf 'd%.0s' {1..40}); done
@@ -100,8 +118,8 @@ done
 
 # --- As a desktop opens a file with ZEBO. The launcher starts zebo and
 # returns; the window's process is the one to end.
-for path in "$work/files/hero+1.txt" "$work/files/my sprite, v2.txt"; do
-    cp files/p.txt "$path"
+for path in "$work/files/hero+1.txt" "$work/files/my sprite, v2.txt" "$work/files/my sprite.png"; do
+    [[ $path == *.png ]] || cp files/p.txt "$path"
     : >"$work/err"
     env ZEBO_TRACE_PRESENT=1 PATH="$work/bin:$PATH" XDG_DATA_DIRS="$work/share" \
         XDG_DATA_HOME="$work/none" gio launch "$work/share/applications/org.zebo.zebo.desktop" \
