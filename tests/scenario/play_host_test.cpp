@@ -32,17 +32,16 @@ namespace {
 using namespace testing_support;
 namespace fs = std::filesystem;
 
-// The zebo binary (or program, another build of it) started with its
-// standard input from stdinFd (closed there when -1), its output into files
-// of dir, and the variables of settings (NAME=VALUE) added to the test's
-// environment.
+// The zebo binary started with its standard input from stdinFd (closed
+// there when -1), its output into files of dir, and the variables of
+// settings (NAME=VALUE) added to the test's environment.
 class ZeboProcess {
 public:
     ZeboProcess(const ScratchDir& dir, std::vector<std::string> arguments, int stdinFd,
-                std::vector<std::string> settings = {}, const char* program = nullptr)
+                std::vector<std::string> settings = {})
         : out_(dir.file("out.txt")), err_(dir.file("err.txt")) {
 #ifdef ZEBO_BINARY
-        arguments.insert(arguments.begin(), program != nullptr ? program : ZEBO_BINARY);
+        arguments.insert(arguments.begin(), ZEBO_BINARY);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         if (stdinFd >= 0) {
@@ -438,8 +437,7 @@ TEST_F(PlayHostBinary, RunningOutOfMemoryAnywhereIsAFailureSaidOnStandardError) 
                        O_RDONLY | O_CLOEXEC);
             ZeboProcess zebo(
                 dir, test.arguments, input,
-                {"LD_PRELOAD=" ZEBO_FAILING_NEW, "ZEBO_TEST_NEW_LIMIT=" + std::to_string(allowed)},
-                ZEBO_FAILING_NEW_PROGRAM);
+                {"LD_PRELOAD=" ZEBO_FAILING_NEW, "ZEBO_TEST_NEW_LIMIT=" + std::to_string(allowed)});
             ::close(input);
             const int status = zebo.wait();
             if (status == 0 && zebo.err().empty()) {
@@ -480,8 +478,7 @@ TEST_F(PlayHostBinary, RunningOutOfMemoryInTheMiddleOfARunKeepsTheUnsavedPicture
     const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     ZeboProcess zebo(
         dir, {"--play", dir.file("open.keys")}, input,
-        {"LD_PRELOAD=" ZEBO_FAILING_NEW, "ZEBO_TEST_NEW_BYTES=" + std::to_string(8 << 20)},
-        ZEBO_FAILING_NEW_PROGRAM);
+        {"LD_PRELOAD=" ZEBO_FAILING_NEW, "ZEBO_TEST_NEW_BYTES=" + std::to_string(8 << 20)});
     ::close(input);
     EXPECT_EQ(zebo.wait(), 1);
     EXPECT_EQ(zebo.out(), "");
