@@ -372,6 +372,12 @@ TEST(ImageBadInput, RunsAndPalettesThatOverflowAreRefusedNamingWhat) {
     };
     for (const Case& c : cases) {
         expectRefused(dir, c.name, c.bytes, c.why);
+        // The program itself, where most of these come through the images
+        // module, refuses them the same way.
+        const ToolResult run = runZebo({"convert", dir.file(c.name), dir.file("out.txt")});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "zebo: " + dir.file(c.name) + ": " + c.why + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.txt")));
     }
 }
 
