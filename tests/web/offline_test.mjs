@@ -79,9 +79,19 @@ test('a new version waits until no tab runs the old one', async () => {
       worker,
       fs.readFileSync(worker, 'utf8')
           .replace(/const version = '[^']*'/, 'const version = \'zebo-later\''));
+  // The browser looks for a new version by itself soon after each visit,
+  // and an update asked for while such a look runs is taken into it: when
+  // that look read the worker before it changed, neither finds the new
+  // version. So the update is asked for again until one does.
+  await waitFor(
+      () => page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        if (!registration.installing && !registration.waiting) await registration.update();
+        return registration.installing !== null || registration.waiting !== null;
+      }),
+      'the browser to find the new version');
   const state = await page.evaluate(async () => {
     const registration = await navigator.serviceWorker.getRegistration();
-    await registration.update();
     await new Promise((resolve) => {
       const check = () =>
           (registration.waiting && registration.waiting.state === 'installed' ?
@@ -98,18 +108,40 @@ test('a new version waits until no tab runs the old one', async () => {
   assert.deepEqual(
       state.caches, [...before, 'zebo-later'].sort(), 'the new version is ready beside it');
 
-  // With the last tab of the old version gone, the next visit gets the new.
+  // With the last tab of the old version gone, the new version takes over
+  // by itself. The browser may count the closed tab as the old version's
+  // for a moment yet (while its last requests end), and a visit in that
+  // moment would be a tab of the old version again, which keeps the new one
+  // waiting: so the takeover is watched from a tab that no worker serves,
+  // and only then is the page visited.
   await page.close();
-  const next = await openPage(browser, server.url);
+  const watcher = await browser.newPage();
+  await watcher.setBypassServiceWorker(true);
+  // One of the page's files, shown as a document of the page's origin.
+  await watcher.goto(`${server.url}style.css`);
+  assert.equal(await watcher.evaluate(() => navigator.serviceWorker.controller), null);
   await waitFor(
-      () => next.evaluate(
+      () => watcher.evaluate(
           () => navigator.serviceWorker.getRegistration().then(
-              (registration) => !registration.waiting)),
+              (registration) => !registration.waiting && registration.active !== null &&
+                  registration.active.state === 'activated')),
       'the new version to take over');
-  await waitFor(async () => {
-    const names = await next.evaluate(() => caches.keys());
-    return names.length === 1 && names[0] === 'zebo-later';
-  }, 'the old version to go');
+  assert.deepEqual(
+      await watcher.evaluate(() => caches.keys()), ['zebo-later'], 'the old version is gone');
+  await watcher.close();
+  // The next visit runs the new version.
+  const next = await openPage(browser, server.url);
+  assert.deepEqual(
+      await next.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        return {
+          controlled: navigator.serviceWorker.controller !== null,
+          waiting: registration.waiting !== null,
+          caches: await caches.keys(),
+        };
+      }),
+      {controlled: true, waiting: false, caches: ['zebo-later']});
+  assert.deepEqual(next.errors, []);
   await next.close();
   await server.stop();
 });
