@@ -21,10 +21,15 @@
 # Usage: rescue_store_test.sh ZEBO
 set -u
 source "$(dirname "$0")/../support/private_home.sh"
+source "$(dirname "$0")/../support/process_start.sh"
 zebo=$(realpath "$1")
 work=$(mktemp -d /tmp/zebo-rescue-store.XXXXXX)
-waiting=
-trap '[[ -n $waiting ]] && kill -KILL $waiting 2>/dev/null; rm -rf "$work" ${PRIVATE_HOME:+"$PRIVATE_HOME"}' EXIT
+# The run that waits for a key, by its number and start (see process_start.sh).
+waiting= waiting_start=
+still_waiting() {
+    [[ -n $waiting_start && $(process_start "$waiting") == "$waiting_start" ]]
+}
+trap 'still_waiting && kill -KILL $waiting 2>/dev/null; rm -rf "$work" ${PRIVATE_HOME:+"$PRIVATE_HOME"}' EXIT
 chmod 755 "$work"
 # The other rescue places are the test's own too (see private_home.sh).
 mkdir -m 1777 "$work/tmp"
@@ -128,6 +133,7 @@ echo "$(keys_to 5 6)" >"$work/wait.keys"
 start_waiting() {
     exec {feed}> >(exec "$zebo" --play - >/dev/null 2>&1)
     waiting=$!
+    waiting_start=$(process_start "$waiting")
     cat "$work/wait.keys" >&"$feed"
     local i
     for ((i = 0; i < 1200; i++)); do
@@ -144,10 +150,11 @@ cmp -s "$copy" <(picture 5 6) || fail "the recovery copy is not the picture"
 [[ -f $copy ]] || fail "a second start took the copy of a run that still runs"
 grep -q recovered "$work/list-live" "$work/list-live.err" &&
     fail "a run that still runs was listed as recovered: $(cat "$work/list-live")"
+still_waiting || fail "the waiting run ended before kill -9"
 kill -KILL $waiting
 wait $waiting 2>/dev/null
 exec {feed}>&-
-waiting=
+waiting= waiting_start=
 
 "$zebo" rescued >"$work/list" 2>"$work/list.err"
 line=$(grep '  recovered after a crash  ' "$work/list")

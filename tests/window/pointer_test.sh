@@ -180,7 +180,7 @@ xdotool key F1
 "$python" "$here/compare_window.py" help fb/Xvfb_screen0 "$X" "$Y" 3 30 || fail "F1 showed no help"
 # A screenshot has the picture, not the help.
 xdotool key Print
-for ((i = 0; i < 600; i++)); do
+for ((i = 0; i < 200 * wait_patience; i++)); do
     shot=$(ls shots/zebo-*.png 2>/dev/null | head -n 1)
     [[ -n $shot ]] && break
     sleep 0.05

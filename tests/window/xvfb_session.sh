@@ -12,6 +12,7 @@ wait_patience=4
 # The rescue places beside the session's own store: see private_home.sh,
 # and begin_session for the runtime and temporary folders.
 source "$(dirname "${BASH_SOURCE[0]}")/../support/private_home.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/process_start.sh"
 
 # In the sanitizer build, leaks inside the system's libraries are not ours.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
@@ -99,19 +100,6 @@ child_running() {
     jobs -pr >"$work/.jobs" 2>/dev/null
     running=$(<"$work/.jobs")
     [[ $'\n'$running$'\n' == *$'\n'"$1"$'\n'* ]]
-}
-
-# process_start PID: when the process of that number started (in clock
-# ticks since boot), empty when there is none or it has ended: with the
-# number, what tells a process that is not this shell's child from one that
-# took its number since.
-process_start() {
-    local stat
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
-    local -a fields
-    read -r -a fields <<<"${stat##*) }"
-    # After the name: the state, ..., the start time (the 20th).
-    [[ ${fields[0]} == [ZX] ]] || echo "${fields[19]}"
 }
 
 # signal_child SIGNAL PID: sends the signal to a child of this shell that is
