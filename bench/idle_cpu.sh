@@ -36,7 +36,7 @@ ticks_per_second=$(getconf CLK_TCK)
 before=$(cpu_ticks)
 sleep "$seconds"
 after=$(cpu_ticks)
-kill -TERM "$ZEBO_PID"
+signal_child TERM "$ZEBO_PID" || { echo "zebo ended before SIGTERM" >&2; exit 1; }
 wait_for_exit "$ZEBO_PID" 10 && ZEBO_PID=
 
 share=$(awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$seconds" \

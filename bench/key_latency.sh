@@ -19,6 +19,9 @@
 #   key_latency_us median=M p99=P max=X keys=N scale=S
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+# First, with the arguments as given: the session may start the script
+# again in a mount namespace of its own (see private_home.sh).
+source "$here/../tests/window/xvfb_session.sh"
 zebo=$(realpath "${1:-$here/../build/zebo}")
 keys=${2:-400}
 shift $(($# >= 2 ? 2 : $#))
@@ -26,7 +29,6 @@ target_us=1000
 # Far more than a key's work, so that no key arrives while the one before
 # is still being shown.
 gap_ms=20
-source "$here/../tests/window/xvfb_session.sh"
 
 begin_session
 start_xvfb "$work/x" || exit 1
@@ -66,7 +68,7 @@ if [[ -z $shown ]]; then
     echo "the window did not show all $keys keys: $(grep -c '^zebo: key down ' "$work/err") came" >&2
     exit 1
 fi
-kill -TERM "$ZEBO_PID"
+signal_child TERM "$ZEBO_PID" || { echo "zebo ended before SIGTERM" >&2; exit 1; }
 wait_for_exit "$ZEBO_PID" 10 && ZEBO_PID=
 
 # A key is shown by the last present before the next key: during the

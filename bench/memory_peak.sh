@@ -17,17 +17,19 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 zebo=$(realpath "${1:-$here/../build/zebo}")
+tests=$here/../tests/window
+# Before the shift: the session may start the script again, with the
+# arguments as given, in a mount namespace of its own (see private_home.sh).
+source "$tests/xvfb_session.sh"
 shift $(($# >= 1 ? 1 : 0))
 target_bytes=28000000
-tests=$here/../tests/window
-source "$tests/xvfb_session.sh"
 source "$tests/e2e_session.sh"
 python=${PYTHON:-python3}
 
 # A short directory: the session types file names into the prompt.
 POLL_PID=
 session_cleanup() {
-    [[ -n $POLL_PID ]] && { kill "$POLL_PID" 2>/dev/null; wait "$POLL_PID" 2>/dev/null; }
+    [[ -n $POLL_PID ]] && { signal_child TERM "$POLL_PID"; wait "$POLL_PID" 2>/dev/null; }
 }
 begin_session /tmp/zebo-memory.XXXXXX
 mkdir -p "$work/f" "$work/play" "$work/fb"
@@ -82,7 +84,7 @@ ZEBO_PID=
 ((EXIT_STATUS == 0)) || { echo "the session ended with status $EXIT_STATUS" >&2; exit 1; }
 grep -q 'File not found' "$work/out" || { echo "the session did not end with its report" >&2; exit 1; }
 for ((i = 0; i < 100; i++)); do
-    kill -0 "$POLL_PID" 2>/dev/null || break
+    child_running "$POLL_PID" || break
     sleep 0.05
 done
 wait "$POLL_PID" 2>/dev/null

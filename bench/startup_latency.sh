@@ -41,7 +41,7 @@ for ((run = 1; run <= runs; run++)); do
     start=$(cat "$work/start")
     opens+=($((($(trace_time_ns open) - start) / 1000)))
     firsts+=($((($(trace_time_ns wait) - start) / 1000)))
-    kill -TERM "$ZEBO_PID"
+    signal_child TERM "$ZEBO_PID" || { echo "zebo ended before SIGTERM" >&2; exit 1; }
     wait_for_exit "$ZEBO_PID" 10 || { echo "zebo did not end on SIGTERM" >&2; exit 1; }
     ZEBO_PID=
 done
