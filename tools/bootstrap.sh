@@ -12,7 +12,7 @@ run=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libx11-dev libpng-d
 test=(libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev xvfb xdotool python3 clang libclang-rt-14-dev
       strace acl nasm imagemagick python3-pil netpbm angband-data openbox x11-utils hyperfine
       libglib2.0-bin)
-web=(emscripten nodejs npm chromium python3 googletest ca-certificates)
+web=(emscripten binaryen nodejs npm chromium python3 googletest ca-certificates)
 package=(debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils libglib2.0-bin
          shared-mime-info)
 
