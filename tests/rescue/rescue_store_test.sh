@@ -270,6 +270,10 @@ if [[ $(id -u) == 0 && -n $nobody_home && ! -e $nobody_home ]]; then
     chown 65534:65534 "$work/run-nobody" "$work/cwd-nobody"
     chmod 700 "$work/run-nobody" && chmod 1777 "$work/tmp"
     echo "$(keys_to 6 6) Ctrl+Break" >"$work/nobody.keys"
+    # Nobody may not reach the build's folder (a checkout in a private
+    # folder): a copy of the program where nobody can run it. These runs
+    # need none of its modules.
+    mkdir -p "$work/bin" && cp "$zebo" "$work/bin/zebo" && chmod 755 "$work/bin" "$work/bin/zebo"
     as_nobody() {  # RUNTIME COMMAND...
         local runtime=$1
         shift
@@ -279,13 +283,13 @@ if [[ $(id -u) == 0 && -n $nobody_home && ! -e $nobody_home ]]; then
     # CASE XDG_RUNTIME_DIR (a relative one is none) FOLDER
     while read -r case runtime expected; do
         err=$work/nobody-$case.err
-        as_nobody "$runtime" "$zebo" --play "$work/nobody.keys" >/dev/null 2>"$err"
+        as_nobody "$runtime" "$work/bin/zebo" --play "$work/nobody.keys" >/dev/null 2>"$err"
         path=$(sed -n 's/^zebo: the unsaved picture was kept in \([^,]*\),.*/\1/p' "$err")
         [[ -n $path && ${path%/*} == "$expected" ]] && cmp -s "$path" <(picture 6 6) ||
             fail "$case: the picture did not go to $expected: $(cat "$err")"
         grep -qF "since the rescue store cannot be used: cannot make /.local" "$err" ||
             fail "$case: the line does not say why: $(cat "$err")"
-        listed=$(as_nobody "$runtime" "$zebo" rescued 2>&1)
+        listed=$(as_nobody "$runtime" "$work/bin/zebo" rescued 2>&1)
         [[ -n $path && $listed == *"  $path" ]] || fail "$case: zebo rescued does not list it: $listed"
         rm -f "$path"
     done <<CASES
