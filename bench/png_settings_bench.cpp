@@ -5,7 +5,7 @@
 //   zebo_bench --benchmark_filter=PngSettings
 // to see whether it still is.
 #include "console/screen/palette.h"
-#include "picture_tools/png_output.h"
+#include "picture_tools/output/png_output.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 // The first byte picks the format whose signature is put before the rest
 // (so that the fuzzer gets past the signatures to the headers, palettes
 // and run-length data), and the last byte picks the way of reading.
-#include "picture_tools/image_open.h"
+#include "picture_tools/input/image_open.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,9 +4,9 @@
 // pointer tokens that the parser gives, as keys. None may crash, hang or
 // break its promises, whatever comes in.
 #include "console/keyboard/keyboard.h"
-#include "host/cp437.h"
 #include "host/play/key_script.h"
 #include "host/pointer/pointer_translator.h"
+#include "host/tables/cp437.h"
 #include "support/queue_host.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 // in one of two ways: the picture opens and the session goes on to its
 // next key wait (the script has run out there), or the run stops with the
 // fatal report of a failure that reading and painting a value can raise.
-#include "host/play/play_run.h"
+#include "program/play_run.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,8 +6,8 @@
 // are taken as a list of chunks (four bytes of type, two of length, the
 // data) and made into a PNG with the right checksums, so that the fuzzer
 // gets past libpng's CRC checks to the headers, palettes and image data.
-#include "picture_tools/image_input.h"
-#include "picture_tools/png_decoder.h"
+#include "picture_tools/input/image_input.h"
+#include "picture_tools/input/png_decoder.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

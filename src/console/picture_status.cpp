@@ -5,7 +5,7 @@
 // replacement character instead.
 #include "console/console.h"
 
-#include "host/cp437.h"
+#include "host/tables/cp437.h"
 
 namespace console {
 

@@ -2,7 +2,7 @@
 #include "picture_tools/picture.h"
 
 #include "console/run/run_control.h"
-#include "host/printable_text.h"
+#include "host/tables/printable_text.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // their delays and the loop; ImageMagick for the colours, the palette and
 // the same animation fields. Expected values come from the picture and from
 // the test's own VGA table. Also the styles that the editor's save keeps.
-#include "picture_tools/image_files.h"
+#include "picture_tools/output/image_files.h"
 #include "support/play_session.h"
 #include "tool_run.h"
 #include "vga_oracle.h"

@@ -1,7 +1,7 @@
 // Tool runs in and out of the test process.
 #include "tool_run.h"
 
-#include "picture_tools/tools.h"
+#include "picture_tools/commands/tools.h"
 
 #include <fcntl.h>
 #include <spawn.h>

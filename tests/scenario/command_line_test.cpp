@@ -1,6 +1,6 @@
 // The zebo binary itself: options, the play host's exit statuses, console
 // output on standard output, and script errors with line and token.
-#include "host/command_line.h"
+#include "program/command_line.h"
 #include "support/play_session.h"
 #include "support/private_places.h"
 

@@ -2,7 +2,7 @@
 // mode, pixel for pixel from the layout.
 #include "support/play_session.h"
 
-#include "host/play/play_run.h"
+#include "program/play_run.h"
 
 #include <gtest/gtest.h>
 

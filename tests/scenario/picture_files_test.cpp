@@ -5,7 +5,7 @@
 //
 // Expected bytes are built from the file format (a blank, the digits, a
 // blank, then "," or CR LF), expected pixels from the screen layout.
-#include "host/play/play_run.h"
+#include "program/play_run.h"
 #include "support/play_session.h"
 #include "support/private_places.h"
 

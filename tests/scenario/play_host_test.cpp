@@ -4,7 +4,7 @@
 // that fills up under a snapshot, no memory (also in the first moments of
 // a run), and the final snapshot of a run that stops at a key wait.
 #include "host/play/key_script.h"
-#include "host/play/play_run.h"
+#include "program/play_run.h"
 #include "support/full_disk.h"
 #include "support/play_session.h"
 #include "support/private_places.h"

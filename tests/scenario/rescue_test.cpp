@@ -4,8 +4,8 @@
 // --recover find them, and a run can start with a picture file opened
 // exactly as the menu's open would open it.
 #include "console/files/rescue_store.h"
-#include "host/play/play_run.h"
-#include "host/rescued_pictures.h"
+#include "host/desktop/rescued_pictures.h"
+#include "program/play_run.h"
 #include "support/play_session.h"
 #include "support/private_places.h"
 

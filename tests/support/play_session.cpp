@@ -2,7 +2,7 @@
 #include "support/play_session.h"
 
 #include "console/screen/font.h"
-#include "host/play/play_run.h"
+#include "program/play_run.h"
 
 #include <gtest/gtest.h>
 

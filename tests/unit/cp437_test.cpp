@@ -1,6 +1,6 @@
 // Code page 437 against Unicode, and the UTF-8 that typed text, key
 // scripts and file names arrive in.
-#include "host/cp437.h"
+#include "host/tables/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // mode's, menu mode's, the prompt's line editor, the end of the run) and
 // the editor's cursor, colour and menu entry there. A host that hands out
 // one key a wait records what it read at each.
-#include "host/pointer/editor_watch.h"
+#include "program/editor_watch.h"
 #include "console/console.h"
 #include "editor/editor.h"
-#include "host/pc_keyboard.h"
+#include "host/tables/pc_keyboard.h"
 #include "support/play_session.h"
 #include "support/queue_host.h"
 

@@ -1,7 +1,7 @@
 // The PC keyboard table against the key words that a PC's BIOS extended
 // keyboard services report, for the keys the program and its line editor
 // care about, and the keys that give no word at all.
-#include "host/pc_keyboard.h"
+#include "host/tables/pc_keyboard.h"
 
 #include "console/keyboard/keyboard.h"
 

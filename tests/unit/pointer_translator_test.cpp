@@ -2,7 +2,7 @@
 // of a drag, and that keys are worked out step by step from the state the
 // editor is in at each wait, and only at edit and menu mode's waits.
 #include "host/pointer/pointer_translator.h"
-#include "host/pc_keyboard.h"
+#include "host/tables/pc_keyboard.h"
 
 #include <gtest/gtest.h>
 

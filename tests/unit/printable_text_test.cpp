@@ -1,6 +1,6 @@
 // Outside text quoted in a message: printable UTF-8 as it is, every byte a
 // terminal would act on as \xNN, and a long text cut short with its length.
-#include "host/printable_text.h"
+#include "host/tables/printable_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The settings file: each key with its values, comments and blank lines,
 // a bad line named by its number and otherwise ignored, the command line
 // over the file, and where the file is.
-#include "host/settings_file.h"
+#include "host/desktop/settings_file.h"
 
 #include "support/play_session.h"
 

@@ -2,7 +2,7 @@
 // interrupt, SIGTERM and SIGHUP as the end of the session (which wins
 // when both came), each seen once, never killing the program while it
 // watches, and the signal mask as it was when the watch ends.
-#include "host/signal_watch.h"
+#include "host/desktop/signal_watch.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

@@ -2,7 +2,7 @@
 // take for it exactly when that name reaches the same file, else by the
 // path itself. The typed forms come from the file-name rules (the refused
 // characters, "\" between folders, drive letters) and code page 437.
-#include "host/start_file.h"
+#include "program/start_file.h"
 
 #include <gtest/gtest.h>
 

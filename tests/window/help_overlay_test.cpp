@@ -2,7 +2,7 @@
 // spare on each side, it names every Portuguese word of the screen, and it
 // covers the whole screen without touching anything but the copy it is
 // drawn into.
-#include "host/help_overlay.h"
+#include "host/help/help_overlay.h"
 #include "console/screen/font.h"
 
 #include <gtest/gtest.h>

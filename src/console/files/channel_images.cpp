@@ -3,7 +3,7 @@
 #include "console/files/channel_images.h"
 
 #include "console/numbers/integer_conversion.h"
-#include "host/printable_text.h"
+#include "host/tables/printable_text.h"
 
 #include <unistd.h>
 

@@ -5,7 +5,7 @@
 #include "console/files/file_names.h"
 
 #include "console/run/run_errors.h"
-#include "host/cp437.h"
+#include "host/tables/cp437.h"
 
 namespace console {
 

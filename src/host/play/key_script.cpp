@@ -5,10 +5,10 @@
 // grow. What a bare token means is script_words.cpp's.
 #include "host/play/key_script.h"
 
-#include "host/cp437.h"
-#include "host/pc_keyboard.h"
 #include "host/play/script_words.h"
-#include "host/printable_text.h"
+#include "host/tables/cp437.h"
+#include "host/tables/pc_keyboard.h"
+#include "host/tables/printable_text.h"
 
 #include <cstring>
 #include <optional>

@@ -5,7 +5,7 @@
 // same however long it is.
 #include "host/play/play_host.h"
 
-#include "host/snapshot.h"
+#include "host/desktop/snapshot.h"
 
 namespace host::play {
 

@@ -3,11 +3,11 @@
 // to a stream byte for byte.
 #pragma once
 
+#include "host/desktop/signal_watch.h"
 #include "host/host.h"
 #include "host/play/key_script.h"
-#include "host/pointer/editor_watch.h"
+#include "host/pointer/pointer_keys.h"
 #include "host/pointer/pointer_translator.h"
-#include "host/signal_watch.h"
 
 #include <deque>
 #include <iostream>

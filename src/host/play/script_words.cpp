@@ -3,8 +3,8 @@
 // tell a script from a keyboard.
 #include "host/play/script_words.h"
 
-#include "host/cp437.h"
-#include "host/pc_keyboard.h"
+#include "host/tables/cp437.h"
+#include "host/tables/pc_keyboard.h"
 
 #include <array>
 #include <cstdint>

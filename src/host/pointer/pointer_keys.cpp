@@ -3,7 +3,7 @@
 // needs anything from the editor that its keys cannot reach.
 #include "host/pointer/pointer_keys.h"
 
-#include "host/pc_keyboard.h"
+#include "host/tables/pc_keyboard.h"
 
 #include <cstdlib>
 

@@ -19,6 +19,7 @@
 #include "host/host.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace host::pointer {
@@ -47,6 +48,11 @@ struct EditorView {
     int choice = 1;  // the menu's highlighted (or remembered) entry, 1 to 4
     Wait wait = Wait::none;
 };
+
+// What a host calls to read the editor, at a key wait. The composition
+// root hands one over (program/editor_watch.h), so that the host knows
+// nothing of the editor.
+using EditorViewSource = std::function<EditorView()>;
 
 // What a press does where it lands.
 enum class Action {

@@ -19,7 +19,7 @@
 //  - Every other key gives its word from the table, or nothing.
 #include "host/web/browser_keys.h"
 
-#include "host/cp437.h"
+#include "host/tables/cp437.h"
 
 #include <utility>
 

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "host/host.h"
-#include "host/pc_keyboard.h"
+#include "host/tables/pc_keyboard.h"
 
 #include <cstdint>
 #include <optional>

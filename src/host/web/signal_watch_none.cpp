@@ -1,7 +1,7 @@
 // The page has no session signals: nothing sends a browser tab SIGINT,
 // SIGTERM or SIGHUP, and its C library has no signalfd. The play host,
 // which the WebAssembly tests run, watches nothing here.
-#include "host/signal_watch.h"
+#include "host/desktop/signal_watch.h"
 
 namespace host {
 

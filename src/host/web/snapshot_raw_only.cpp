@@ -3,7 +3,7 @@
 // written, and raw snapshots are written as in every build (the play
 // host's tests under node use these). The page itself takes its
 // screenshots from the browser's own PNG encoder.
-#include "host/snapshot.h"
+#include "host/desktop/snapshot.h"
 
 namespace host {
 

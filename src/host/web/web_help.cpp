@@ -1,7 +1,7 @@
 // The help's text for the page's overlay: the lines the window's F1 help
 // draws, so that both say the same. The page asks for it once, outside
 // any run; it reads a constant and touches nothing else.
-#include "host/help_overlay.h"
+#include "host/help/help_overlay.h"
 
 #include <emscripten.h>
 

@@ -6,7 +6,7 @@
 #include "host/web/web_host.h"
 
 #include "console/screen/palette.h"
-#include "host/cp437.h"
+#include "host/tables/cp437.h"
 #include "host/web/page_imports.h"
 
 #include <emscripten.h>

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "host/host.h"
-#include "host/pointer/editor_watch.h"
+#include "host/pointer/pointer_keys.h"
 #include "host/pointer/pointer_translator.h"
 #include "host/pointer/touch_gesture.h"
 

@@ -16,7 +16,7 @@
 //    cursor word when it does not.
 #include "host/window/key_translator.h"
 
-#include "host/cp437.h"
+#include "host/tables/cp437.h"
 
 namespace host::window {
 namespace {

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "host/host.h"
-#include "host/pc_keyboard.h"
+#include "host/tables/pc_keyboard.h"
 
 #include <cstdint>
 #include <deque>

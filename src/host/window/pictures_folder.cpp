@@ -3,8 +3,8 @@
 // itself writes, and reading it needs no shell and no extra program.
 #include "host/window/pictures_folder.h"
 
-#include "host/config_files.h"
-#include "host/small_file.h"
+#include "host/desktop/config_files.h"
+#include "host/desktop/small_file.h"
 
 #include <sys/stat.h>
 

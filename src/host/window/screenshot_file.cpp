@@ -5,7 +5,7 @@
 #include "host/window/screenshot_file.h"
 
 #include "console/files/file_system.h"
-#include "host/snapshot.h"
+#include "host/desktop/snapshot.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

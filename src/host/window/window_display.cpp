@@ -9,7 +9,7 @@
 #include "host/window/window_display.h"
 
 #include "console/screen/palette.h"
-#include "host/help_overlay.h"
+#include "host/help/help_overlay.h"
 #include "host/window/window_connection.h"
 #include "host/window/window_scaling.h"
 

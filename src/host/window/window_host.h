@@ -6,12 +6,12 @@
 // appears here; the SDL side lives in this directory's .cpp files.
 #pragma once
 
+#include "host/desktop/settings_file.h"
+#include "host/desktop/signal_watch.h"
 #include "host/host.h"
-#include "host/pointer/editor_watch.h"
+#include "host/pointer/pointer_keys.h"
 #include "host/pointer/pointer_translator.h"
 #include "host/pointer/touch_gesture.h"
-#include "host/settings_file.h"
-#include "host/signal_watch.h"
 #include "host/window/key_translator.h"
 #include "host/window/window_sound.h"
 

@@ -3,8 +3,8 @@
 // that starts the table anew and an end code.
 #include "picture_tools/page/gif_reader.h"
 
+#include "picture_tools/colours/pixel_values.h"
 #include "picture_tools/picture.h"
-#include "picture_tools/pixel_values.h"
 
 #include <algorithm>
 #include <array>

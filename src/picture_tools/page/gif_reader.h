@@ -8,7 +8,7 @@
 #pragma once
 
 #include "host/interrupt.h"
-#include "picture_tools/raster.h"
+#include "picture_tools/input/raster.h"
 
 #include <cstdint>
 #include <memory>

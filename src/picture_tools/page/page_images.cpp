@@ -2,17 +2,17 @@
 // decoders, and the tools' writing with the page's own PNG and GIF.
 #include "picture_tools/page/page_images.h"
 
-#include "picture_tools/bmp_output.h"
-#include "picture_tools/image_files.h"
-#include "picture_tools/image_input.h"
-#include "picture_tools/image_open.h"
+#include "picture_tools/input/image_input.h"
+#include "picture_tools/input/image_open.h"
+#include "picture_tools/output/bmp_output.h"
+#include "picture_tools/output/image_files.h"
+#include "picture_tools/output/pcx_output.h"
 #include "picture_tools/page/bmp_reader.h"
 #include "picture_tools/page/gif_reader.h"
 #include "picture_tools/page/gif_writer.h"
 #include "picture_tools/page/pcx_reader.h"
 #include "picture_tools/page/png_reader.h"
 #include "picture_tools/page/png_writer.h"
-#include "picture_tools/pcx_output.h"
 
 #include <algorithm>
 

@@ -11,9 +11,9 @@
 #pragma once
 
 #include "console/files/image_formats.h"
-#include "picture_tools/input_kind.h"
+#include "picture_tools/input/input_kind.h"
+#include "picture_tools/input/raster.h"
 #include "picture_tools/page/zlib_streams.h"
-#include "picture_tools/raster.h"
 
 #include <memory>
 

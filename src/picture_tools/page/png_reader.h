@@ -13,8 +13,8 @@
 #pragma once
 
 #include "host/interrupt.h"
+#include "picture_tools/input/raster.h"
 #include "picture_tools/page/zlib_streams.h"
-#include "picture_tools/raster.h"
 
 #include <cstdint>
 #include <memory>
