@@ -1,7 +1,7 @@
 // giflib over the bytes in memory, record by record up to the first image.
 #include "picture_tools/input/gif_decoder.h"
 
-#include "picture_tools/colours/pixel_values.h"
+#include "picture_tools/input/gif_screen.h"
 #include "picture_tools/picture.h"
 
 #include <gif_lib.h>
@@ -68,54 +68,14 @@ public:
     GifDecoder& operator=(const GifDecoder&) = delete;
 
     RasterHeader header() override {
-        if (pixels_.empty()) {
+        if (screen_.framePixels().empty()) {
             load();
         }
-        return header_;
+        return screen_.header();
     }
 
     void rows(const std::function<void(long y, const std::uint8_t* row)>& take) override {
-        if (frame_.width == header_.width && frame_.height == header_.height) {
-            for (long y = 0; y < header_.height; ++y) {
-                take(y, &pixels_[static_cast<std::size_t>(y * frame_.width)]);
-            }
-            return;
-        }
-        // The screen around the frame: the fill index, or transparent
-        // pixels when the image goes by colour.
-        const std::size_t pixelBytes = header_.indexed ? 1 : 4;
-        std::vector<std::uint8_t> row(static_cast<std::size_t>(header_.width) * pixelBytes);
-        for (long y = 0; y < header_.height; ++y) {
-            const bool inFrame = y >= frame_.top && y < frame_.top + frame_.height;
-            const std::uint8_t* framed =
-                inFrame ? &pixels_[static_cast<std::size_t>((y - frame_.top) * frame_.width)]
-                        : nullptr;
-            for (long x = 0; x < header_.width; ++x) {
-                const bool inside =
-                    framed != nullptr && x >= frame_.left && x < frame_.left + frame_.width;
-                const std::uint8_t index = inside ? framed[x - frame_.left] : fill_;
-                if (header_.indexed) {
-                    row[static_cast<std::size_t>(x)] = index;
-                    continue;
-                }
-                std::uint8_t* pixel = &row[static_cast<std::size_t>(x) * 4];
-                if (!inside) {
-                    std::fill_n(pixel, 4, std::uint8_t{0});
-                } else if (index < colours_.size()) {
-                    const Rgba& c = colours_[index];
-                    pixel[0] = c.red;
-                    pixel[1] = c.green;
-                    pixel[2] = c.blue;
-                    pixel[3] = c.alpha;
-                } else {
-                    throw ToolError("pixel (row " + std::to_string(y + 1) + ", column " +
-                                    std::to_string(x + 1) + ") is index " + std::to_string(index) +
-                                    ", past the end of the palette of " +
-                                    std::to_string(colours_.size()) + " entries");
-                }
-            }
-            take(y, row.data());
-        }
+        screen_.rows(take);
     }
 
 private:
@@ -182,57 +142,24 @@ private:
         if (image.Width <= 0 || image.Height <= 0) {
             throw ToolError("the GIF image holds no pixel");
         }
-        frame_ = {image.Left, image.Top, image.Width, image.Height};
-        header_.width = std::max<long>(gif_->SWidth, frame_.left + frame_.width);
-        header_.height = std::max<long>(gif_->SHeight, frame_.top + frame_.height);
-        header_.indexed = true;
+        std::vector<Rgba> table;
         for (int i = 0; i < map->ColorCount; ++i) {
             const GifColorType& c = map->Colors[i];
-            header_.palette.push_back(
+            table.push_back(
                 {c.Red, c.Green, c.Blue, i == transparent ? std::uint8_t{0} : std::uint8_t{255}});
         }
-        const bool coversScreen = frame_.width == header_.width && frame_.height == header_.height;
-        if (!coversScreen) {
-            if (transparent >= 0 && transparent < map->ColorCount) {
-                fill_ = static_cast<std::uint8_t>(transparent);
-            } else if (!isVgaPalette(header_.palette)) {
-                // No entry stands for nothing: the rows go as colours.
-                colours_ = std::move(header_.palette);
-                header_.palette.clear();
-                header_.indexed = false;
-            }
-            // else: index 0, which on the VGA palette is colour 0.
-        }
-        pixels_.resize(static_cast<std::size_t>(frame_.width * frame_.height));
-        // An interlaced frame comes in four passes: every 8th row from 0,
-        // every 8th from 4, every 4th from 2, every 2nd from 1.
-        constexpr long starts[] = {0, 4, 2, 1};
-        constexpr long steps[] = {8, 8, 4, 2};
-        const int passes = image.Interlace ? 4 : 1;
-        for (int pass = 0; pass < passes; ++pass) {
-            const long start = image.Interlace ? starts[pass] : 0;
-            const long step = image.Interlace ? steps[pass] : 1;
-            for (long y = start; y < frame_.height; y += step) {
-                check(DGifGetLine(gif_, &pixels_[static_cast<std::size_t>(y * frame_.width)],
-                                  image.Width));
-            }
-        }
+        screen_.place(gif_->SWidth, gif_->SHeight, image.Left, image.Top, image.Width, image.Height,
+                      std::move(table), transparent);
+        std::vector<std::uint8_t>& pixels = screen_.framePixels();
+        forEachGifRow(image.Height, image.Interlace, [&](long y) {
+            check(
+                DGifGetLine(gif_, &pixels[static_cast<std::size_t>(y * image.Width)], image.Width));
+        });
     }
-
-    struct Frame {
-        long left = 0;
-        long top = 0;
-        long width = 0;
-        long height = 0;
-    };
 
     Reader reader_;
     GifFileType* gif_ = nullptr;
-    RasterHeader header_;
-    Frame frame_;
-    std::vector<std::uint8_t> pixels_;  // the frame's indexes
-    std::uint8_t fill_ = 0;             // the screen around the frame, read by index
-    std::vector<Rgba> colours_;         // the colour table, when read by colour
+    GifScreen screen_;
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 // that starts the table anew and an end code.
 #include "picture_tools/page/gif_reader.h"
 
-#include "picture_tools/colours/pixel_values.h"
+#include "picture_tools/input/gif_screen.h"
 #include "picture_tools/picture.h"
 
 #include <algorithm>
@@ -198,52 +198,12 @@ public:
             load();
             read_ = true;
         }
-        return header_;
+        return screen_.header();
     }
 
     void rows(const std::function<void(long y, const std::uint8_t* row)>& take) override {
         header();
-        if (frame_.width == header_.width && frame_.height == header_.height) {
-            for (long y = 0; y < header_.height; ++y) {
-                take(y, &pixels_[static_cast<std::size_t>(y * frame_.width)]);
-            }
-            return;
-        }
-        // The screen around the frame: the fill index, or transparent
-        // pixels when the image goes by colour.
-        const std::size_t pixelBytes = header_.indexed ? 1 : 4;
-        std::vector<std::uint8_t> row(static_cast<std::size_t>(header_.width) * pixelBytes);
-        for (long y = 0; y < header_.height; ++y) {
-            const bool inFrame = y >= frame_.top && y < frame_.top + frame_.height;
-            const std::uint8_t* framed =
-                inFrame ? &pixels_[static_cast<std::size_t>((y - frame_.top) * frame_.width)]
-                        : nullptr;
-            for (long x = 0; x < header_.width; ++x) {
-                const bool inside =
-                    framed != nullptr && x >= frame_.left && x < frame_.left + frame_.width;
-                const std::uint8_t index = inside ? framed[x - frame_.left] : fill_;
-                if (header_.indexed) {
-                    row[static_cast<std::size_t>(x)] = index;
-                    continue;
-                }
-                std::uint8_t* pixel = &row[static_cast<std::size_t>(x) * 4];
-                if (!inside) {
-                    std::fill_n(pixel, 4, std::uint8_t{0});
-                } else if (index < colours_.size()) {
-                    const Rgba& c = colours_[index];
-                    pixel[0] = c.red;
-                    pixel[1] = c.green;
-                    pixel[2] = c.blue;
-                    pixel[3] = c.alpha;
-                } else {
-                    throw ToolError("pixel (row " + std::to_string(y + 1) + ", column " +
-                                    std::to_string(x + 1) + ") is index " + std::to_string(index) +
-                                    ", past the end of the palette of " +
-                                    std::to_string(colours_.size()) + " entries");
-                }
-            }
-            take(y, row.data());
-        }
+        screen_.rows(take);
     }
 
 private:
@@ -323,61 +283,27 @@ private:
         if (transparent >= 0 && static_cast<std::size_t>(transparent) < table.size()) {
             table[static_cast<std::size_t>(transparent)].alpha = 0;
         }
-        // The frame stands on the logical screen, which grows to hold a
-        // frame that reaches past it.
-        frame_ = {left, top, width, height};
-        header_.width = std::max(screenWidth_, left + width);
-        header_.height = std::max(screenHeight_, top + height);
-        header_.indexed = true;
-        header_.palette = std::move(table);
-        if (width != header_.width || height != header_.height) {
-            if (transparent >= 0 &&
-                static_cast<std::size_t>(transparent) < header_.palette.size()) {
-                fill_ = static_cast<std::uint8_t>(transparent);
-            } else if (!isVgaPalette(header_.palette)) {
-                // No entry stands for nothing: the rows go as colours.
-                colours_ = std::move(header_.palette);
-                header_.palette.clear();
-                header_.indexed = false;
-            }
-            // else: index 0, which on the VGA palette is colour 0.
-        }
+        screen_.place(screenWidth_, screenHeight_, left, top, width, height, std::move(table),
+                      transparent);
         const std::vector<std::uint8_t> decoded =
             decodePixels(input_, codeSize, static_cast<std::size_t>(width * height));
+        std::vector<std::uint8_t>& pixels = screen_.framePixels();
         if ((packed & 0x40) == 0) {
-            pixels_ = decoded;
+            pixels = decoded;
             return;
         }
-        // An interlaced frame comes in four passes: every 8th row from 0,
-        // every 8th from 4, every 4th from 2, every 2nd from 1.
-        constexpr long starts[] = {0, 4, 2, 1};
-        constexpr long steps[] = {8, 8, 4, 2};
-        pixels_.resize(decoded.size());
         std::size_t from = 0;
-        for (int pass = 0; pass < 4; ++pass) {
-            for (long y = starts[pass]; y < height; y += steps[pass]) {
-                std::copy_n(&decoded[from], width, &pixels_[static_cast<std::size_t>(y * width)]);
-                from += static_cast<std::size_t>(width);
-            }
-        }
+        forEachGifRow(height, true, [&](long y) {
+            std::copy_n(&decoded[from], width, &pixels[static_cast<std::size_t>(y * width)]);
+            from += static_cast<std::size_t>(width);
+        });
     }
-
-    struct Frame {
-        long left = 0;
-        long top = 0;
-        long width = 0;
-        long height = 0;
-    };
 
     Input input_;
     bool read_ = false;
     long screenWidth_ = 0;
     long screenHeight_ = 0;
-    RasterHeader header_;
-    Frame frame_;
-    std::vector<std::uint8_t> pixels_;  // the frame's indexes
-    std::uint8_t fill_ = 0;             // the screen around the frame, read by index
-    std::vector<Rgba> colours_;         // the colour table, when read by colour
+    GifScreen screen_;
 };
 
 }  // namespace
