@@ -2,6 +2,7 @@
 // reading of an image.
 #include "picture_tools/input/image_open.h"
 
+#include <algorithm>
 #include <new>
 
 namespace picture_tools {
@@ -29,6 +30,31 @@ ImageOpen openImage(std::span<const std::uint8_t> bytes, std::string_view name,
         open.reason = "out of memory";
     }
     return open;
+}
+
+console::ImageReading editorReading(std::span<const std::uint8_t> bytes, std::string_view name,
+                                    host::InterruptSource& interrupts,
+                                    const DecoderMaker& decoders) {
+    console::ImageReading reading;
+    try {
+        const ImageOpen open = openImage(bytes, name, interrupts, {}, decoders);
+        switch (open.outcome) {
+        case ImageOpen::Outcome::picture:
+            reading.outcome = console::ImageReading::Outcome::picture;
+            std::copy(open.colours.begin(), open.colours.end(), reading.colours.begin());
+            reading.approximation = open.approximation;
+            break;
+        case ImageOpen::Outcome::refused:
+            reading.outcome = console::ImageReading::Outcome::refused;
+            reading.refusal = open.reason;
+            break;
+        case ImageOpen::Outcome::notImage:
+            break;
+        }
+    } catch (const Interrupted&) {
+        // The request that stopped it is the channel's to act on.
+    }
+    return reading;
 }
 
 }  // namespace picture_tools

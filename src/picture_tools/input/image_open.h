@@ -6,6 +6,7 @@
 // the caller shows the texts as it likes.
 #pragma once
 
+#include "console/files/image_formats.h"
 #include "host/interrupt.h"
 #include "picture_tools/input/image_input.h"
 #include "picture_tools/picture.h"
@@ -49,5 +50,12 @@ ImageOpen openImage(std::span<const std::uint8_t> bytes, std::string_view name,
 // The same with the program's own decoders (imageDecoder).
 ImageOpen openImage(std::span<const std::uint8_t> bytes, std::string_view name,
                     host::InterruptSource& interrupts, const ReadChoices& choices = {});
+
+// openImage in the file channel's terms, for the editor's image formats
+// (native and the page's). A request to stop gives a reading of no image:
+// the request is the channel's to act on.
+console::ImageReading editorReading(std::span<const std::uint8_t> bytes, std::string_view name,
+                                    host::InterruptSource& interrupts,
+                                    const DecoderMaker& decoders);
 
 }  // namespace picture_tools

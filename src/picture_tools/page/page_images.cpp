@@ -45,30 +45,11 @@ bool PageImages::namesImage(std::string_view path) const {
 
 console::ImageReading PageImages::read(std::string_view path, std::span<const std::uint8_t> bytes,
                                        host::InterruptSource& interrupts) const {
-    console::ImageReading reading;
-    try {
-        const ImageOpen open = openImage(bytes, path, interrupts, {},
-                                         [this](std::span<const std::uint8_t> data, InputKind kind,
-                                                host::InterruptSource& source) {
-                                             return pageDecoder(data, kind, *zlib_, source);
-                                         });
-        switch (open.outcome) {
-        case ImageOpen::Outcome::picture:
-            reading.outcome = console::ImageReading::Outcome::picture;
-            std::copy(open.colours.begin(), open.colours.end(), reading.colours.begin());
-            reading.approximation = open.approximation;
-            break;
-        case ImageOpen::Outcome::refused:
-            reading.outcome = console::ImageReading::Outcome::refused;
-            reading.refusal = open.reason;
-            break;
-        case ImageOpen::Outcome::notImage:
-            break;
-        }
-    } catch (const Interrupted&) {
-        // The request that stopped it is the channel's to act on.
-    }
-    return reading;
+    return editorReading(
+        bytes, path, interrupts,
+        [this](std::span<const std::uint8_t> data, InputKind kind, host::InterruptSource& source) {
+            return pageDecoder(data, kind, *zlib_, source);
+        });
 }
 
 std::optional<std::string> PageImages::write(std::string_view path,
