@@ -4,6 +4,7 @@
 // headers.
 #include "picture_tools/input/declared_size.h"
 
+#include "picture_tools/input/byte_fields.h"
 #include "picture_tools/picture.h"
 
 #include <algorithm>
@@ -14,22 +15,6 @@ namespace picture_tools {
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
-
-std::uint32_t little16(Bytes b, std::size_t at) {
-    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8);
-}
-
-std::uint32_t little32(Bytes b, std::size_t at) {
-    return little16(b, at) | (little16(b, at + 2) << 16);
-}
-
-std::uint32_t big16(Bytes b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 8) | b[at + 1];
-}
-
-std::uint32_t big32(Bytes b, std::size_t at) {
-    return (big16(b, at) << 16) | big16(b, at + 2);
-}
 
 [[noreturn]] void cutShort(InputKind kind) {
     throw ToolError("the " + std::string(imageKindName(kind)) +

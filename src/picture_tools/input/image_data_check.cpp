@@ -2,6 +2,7 @@
 // published layouts.
 #include "picture_tools/input/image_data_check.h"
 
+#include "picture_tools/input/byte_fields.h"
 #include "picture_tools/picture.h"
 
 #include <string>
@@ -11,22 +12,6 @@ namespace picture_tools {
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
-
-std::uint32_t little16(Bytes b, std::size_t at) {
-    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8);
-}
-
-std::uint32_t little32(Bytes b, std::size_t at) {
-    return little16(b, at) | (little16(b, at + 2) << 16);
-}
-
-std::uint32_t big16(Bytes b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 8) | b[at + 1];
-}
-
-std::uint32_t big32(Bytes b, std::size_t at) {
-    return (big16(b, at) << 16) | big16(b, at + 2);
-}
 
 [[noreturn]] void bad(const std::string& what) {
     throw ToolError(what);
