@@ -4,6 +4,7 @@
 // they are, padded to a whole word.
 #include "picture_tools/page/bmp_reader.h"
 
+#include "picture_tools/page/whole_image_reader.h"
 #include "picture_tools/picture.h"
 
 #include <array>
@@ -88,30 +89,13 @@ struct Field {
     }
 };
 
-class BmpReader final : public RasterSource {
+class BmpReader final : public WholeImageReader {
 public:
     BmpReader(Bytes bytes, host::InterruptSource& interrupts)
         : bytes_(bytes), interrupts_(interrupts) {}
 
-    RasterHeader header() override {
-        if (!read_) {
-            load();
-            read_ = true;
-        }
-        return header_;
-    }
-
-    void rows(const std::function<void(long y, const std::uint8_t* row)>& take) override {
-        header();
-        const std::size_t rowBytes =
-            static_cast<std::size_t>(header_.width) * (header_.indexed ? 1 : 4);
-        for (long y = 0; y < header_.height; ++y) {
-            take(y, &pixels_[static_cast<std::size_t>(y) * rowBytes]);
-        }
-    }
-
 private:
-    void load() {
+    void load() override {
         Input in(bytes_);
         if (in.byte() != 'B' || in.byte() != 'M') {
             refused("File is not a Windows BMP file");
@@ -350,12 +334,9 @@ private:
 
     Bytes bytes_;
     host::InterruptSource& interrupts_;
-    bool read_ = false;
     // A 32-bit image without bit fields, whose fourth bytes may be alpha.
     bool alphaMaybe_ = false;
-    RasterHeader header_;
     std::vector<std::uint8_t> raw_;
-    std::vector<std::uint8_t> pixels_;
 };
 
 }  // namespace

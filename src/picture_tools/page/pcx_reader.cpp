@@ -3,6 +3,8 @@
 // next), its planes, and its palettes.
 #include "picture_tools/page/pcx_reader.h"
 
+#include "picture_tools/input/byte_fields.h"
+#include "picture_tools/page/whole_image_reader.h"
 #include "picture_tools/picture.h"
 
 #include <string>
@@ -21,31 +23,10 @@ constexpr std::uint8_t paletteMarker = 12;
     throw ToolError("the file ends before the PCX image does");
 }
 
-unsigned little16(Bytes b, std::size_t at) {
-    return unsigned{b[at]} | unsigned{b[at + 1]} << 8;
-}
-
-class PcxReader final : public RasterSource {
+class PcxReader final : public WholeImageReader {
 public:
     PcxReader(Bytes bytes, host::InterruptSource& interrupts)
         : bytes_(bytes), interrupts_(interrupts) {}
-
-    RasterHeader header() override {
-        if (!read_) {
-            load();
-            read_ = true;
-        }
-        return header_;
-    }
-
-    void rows(const std::function<void(long y, const std::uint8_t* row)>& take) override {
-        header();
-        const std::size_t rowBytes =
-            static_cast<std::size_t>(header_.width) * (header_.indexed ? 1 : 4);
-        for (long y = 0; y < header_.height; ++y) {
-            take(y, &pixels_[static_cast<std::size_t>(y) * rowBytes]);
-        }
-    }
 
 private:
     std::uint8_t next() {
@@ -55,7 +36,7 @@ private:
         return bytes_[at_++];
     }
 
-    void load() {
+    void load() override {
         if (bytes_.size() < headerBytes) {
             endsEarly();
         }
@@ -164,10 +145,7 @@ private:
 
     Bytes bytes_;
     host::InterruptSource& interrupts_;
-    bool read_ = false;
     std::size_t at_ = 0;
-    RasterHeader header_;
-    std::vector<std::uint8_t> pixels_;
 };
 
 }  // namespace
