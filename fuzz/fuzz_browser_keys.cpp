@@ -3,6 +3,7 @@
 // translation must not crash, and a key word it gives must be one the
 // program can be handed: a character of code page 437 or a word from the
 // PC keyboard table.
+#include "fuzz_checks.h"
 #include "host/web/browser_keys.h"
 
 #include <algorithm>
@@ -13,11 +14,7 @@
 
 namespace {
 
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using fuzzing::require;
 
 }  // namespace
 

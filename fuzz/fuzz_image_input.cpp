@@ -8,7 +8,9 @@
 // The first byte picks the format whose signature is put before the rest
 // (so that the fuzzer gets past the signatures to the headers, palettes
 // and run-length data), and the last byte picks the way of reading.
+#include "fuzz_checks.h"
 #include "picture_tools/input/image_open.h"
+#include "support/no_interrupts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,17 +21,8 @@
 
 namespace {
 
-class NoInterrupts final : public host::InterruptSource {
-public:
-    void waitedInside() override {}
-    host::Interrupt takeInterrupt() override { return host::Interrupt::none; }
-};
-
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using fuzzing::require;
+using testing_support::NoInterrupts;
 
 struct Start {
     std::string bytes;

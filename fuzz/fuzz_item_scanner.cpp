@@ -5,6 +5,7 @@
 // blocks that the data comes in, so no rule may depend on where a block ends.
 #include "console/files/item_scanner.h"
 #include "console/numbers/number_text.h"
+#include "fuzz_checks.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,11 +15,7 @@
 
 namespace {
 
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using fuzzing::require;
 
 class FuzzSource final : public console::BlockSource {
 public:

@@ -4,6 +4,7 @@
 // pointer tokens that the parser gives, as keys. None may crash, hang or
 // break its promises, whatever comes in.
 #include "console/keyboard/keyboard.h"
+#include "fuzz_checks.h"
 #include "host/play/key_script.h"
 #include "host/pointer/pointer_translator.h"
 #include "host/tables/cp437.h"
@@ -18,11 +19,7 @@
 
 namespace {
 
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using fuzzing::require;
 
 void checkTranslation(host::KeyWord word, bool extendedKeyboard) {
     const auto key = console::translateKeyWord(word, extendedKeyboard);

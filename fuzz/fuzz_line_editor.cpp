@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/line_input/line_editor.h"
 #include "console/line_input/line_value.h"
+#include "fuzz_checks.h"
 #include "support/queue_host.h"
 
 #include <cstddef>
@@ -16,11 +17,7 @@
 
 namespace {
 
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using fuzzing::require;
 
 using console::KeyCode;
 using console::LineAction;

@@ -5,9 +5,10 @@
 // Whatever the bytes, reading must end in a picture or a refusal, in
 // bounded memory and time: never a crash, a leak or a hang. The first byte
 // picks the format whose signature goes before the rest.
+#include "fuzz_checks.h"
 #include "picture_tools/page/page_images.h"
-
-#include <zlib.h>
+#include "support/native_zlib.h"
+#include "support/no_interrupts.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -18,51 +19,8 @@
 
 namespace {
 
-class NoInterrupts final : public host::InterruptSource {
-public:
-    void waitedInside() override {}
-    host::Interrupt takeInterrupt() override { return host::Interrupt::none; }
-};
-
-class Zlib final : public picture_tools::page::ZlibStreams {
-public:
-    std::optional<std::vector<std::uint8_t>> inflate(std::span<const std::uint8_t> stream,
-                                                     std::size_t most) const override {
-        z_stream z{};
-        if (inflateInit(&z) != Z_OK) {
-            return std::nullopt;
-        }
-        std::vector<std::uint8_t> out(most);
-        z.next_in = const_cast<Bytef*>(stream.data());
-        z.avail_in = static_cast<uInt>(stream.size());
-        z.next_out = out.data();
-        z.avail_out = static_cast<uInt>(out.size());
-        const int status = ::inflate(&z, Z_FINISH);
-        const std::size_t made = out.size() - z.avail_out;
-        inflateEnd(&z);
-        if (made < most && status != Z_STREAM_END) {
-            return std::nullopt;
-        }
-        out.resize(made);
-        return out;
-    }
-    std::optional<std::string> deflate(std::span<const std::uint8_t> data) const override {
-        uLongf length = compressBound(static_cast<uLong>(data.size()));
-        std::string out(length, '\0');
-        if (compress(reinterpret_cast<Bytef*>(out.data()), &length, data.data(),
-                     static_cast<uLong>(data.size())) != Z_OK) {
-            return std::nullopt;
-        }
-        out.resize(length);
-        return out;
-    }
-};
-
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using fuzzing::require;
+using testing_support::NoInterrupts;
 
 struct Start {
     std::string bytes;
@@ -90,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Start& start = starts[data[0] % (sizeof starts / sizeof starts[0])];
     std::vector<std::uint8_t> bytes(start.bytes.begin(), start.bytes.end());
     bytes.insert(bytes.end(), data + 1, data + size);
-    const picture_tools::page::PageImages images(std::make_unique<Zlib>());
+    const picture_tools::page::PageImages images(std::make_unique<testing_support::NativeZlib>());
     NoInterrupts interrupts;
     const console::ImageReading reading = images.read(start.name, bytes, interrupts);
     switch (reading.outcome) {

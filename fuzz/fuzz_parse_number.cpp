@@ -2,6 +2,7 @@
 // bytes become numbers. Whatever the file holds, the parse must end, give
 // only the errors it knows (6 and 13), and give a finite value otherwise.
 #include "console/numbers/number_text.h"
+#include "fuzz_checks.h"
 
 #include <cmath>
 #include <cstddef>
@@ -11,11 +12,7 @@
 
 namespace {
 
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using fuzzing::require;
 
 }  // namespace
 

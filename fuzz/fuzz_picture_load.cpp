@@ -4,6 +4,7 @@
 // in one of two ways: the picture opens and the session goes on to its
 // next key wait (the script has run out there), or the run stops with the
 // fatal report of a failure that reading and painting a value can raise.
+#include "fuzz_checks.h"
 #include "program/play_run.h"
 
 #include <cstddef>
@@ -17,11 +18,7 @@
 
 namespace {
 
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using fuzzing::require;
 
 // One directory for the whole fuzz run: the input file, rewritten for every
 // case, and the rescue store, emptied after every case.

@@ -6,8 +6,10 @@
 // are taken as a list of chunks (four bytes of type, two of length, the
 // data) and made into a PNG with the right checksums, so that the fuzzer
 // gets past libpng's CRC checks to the headers, palettes and image data.
+#include "fuzz_checks.h"
 #include "picture_tools/input/image_input.h"
 #include "picture_tools/input/png_decoder.h"
+#include "support/no_interrupts.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -23,17 +25,8 @@
 
 namespace {
 
-class NoInterrupts final : public host::InterruptSource {
-public:
-    void waitedInside() override {}
-    host::Interrupt takeInterrupt() override { return host::Interrupt::none; }
-};
-
-void require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using fuzzing::require;
+using testing_support::NoInterrupts;
 
 void appendNumber(std::string& bytes, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) {

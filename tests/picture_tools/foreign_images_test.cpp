@@ -4,6 +4,7 @@
 // the file, mapped as the tools map colours: by index when the palette is
 // the VGA palette, else transparent below alpha 128, an exact colour to
 // its lowest index, any other to the nearest by OKLab.
+#include "framed_gif.h"
 #include "outside_programs.h"
 #include "support/play_session.h"
 #include "tool_run.h"
@@ -414,50 +415,6 @@ TEST(ForeignImages, PbmsTwentyPixelsWideReadAsNetpbmReadsThem) {
         }
         EXPECT_EQ(zeboCells(dir, dir.file("p.lbm")), cells);
     }
-}
-
-// A GIF made by giflib whose first frame leaves part of its logical screen:
-// the screen's size, the frame's place and size, the colour table (the VGA
-// palette widened, or one of its own), and a transparent index or none.
-struct FramedGif {
-    const char* name;
-    int screenWidth, screenHeight;
-    int left, top, width, height;
-    bool vga;
-    int transparent;  // -1: none
-};
-
-void writeFramedGif(const std::string& path, const FramedGif& g) {
-    int error = 0;
-    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
-    ASSERT_NE(gif, nullptr) << GifErrorString(error);
-    EGifSetGifVersion(gif, true);
-    std::vector<GifColorType> colours;
-    for (int i = 0; i < 256; ++i) {
-        const Colour c = g.vga ? widenedEntry(i) : Colour{i, 255 - i, (i * 7) % 256};
-        colours.push_back({static_cast<GifByteType>(c.red), static_cast<GifByteType>(c.green),
-                           static_cast<GifByteType>(c.blue)});
-    }
-    ColorMapObject* map = GifMakeMapObject(256, colours.data());
-    ASSERT_EQ(EGifPutScreenDesc(gif, g.screenWidth, g.screenHeight, 8, 0, map), GIF_OK);
-    GifFreeMapObject(map);
-    if (g.transparent >= 0) {
-        GraphicsControlBlock control{};
-        control.TransparentColor = g.transparent;
-        GifByteType extension[4] = {};
-        EGifGCBToExtension(&control, extension);
-        ASSERT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension), GIF_OK);
-    }
-    ASSERT_EQ(EGifPutImageDesc(gif, g.left, g.top, g.width, g.height, false, nullptr), GIF_OK);
-    for (int y = 0; y < g.height; ++y) {
-        std::vector<GifPixelType> line;
-        for (int x = 0; x < g.width; ++x) {
-            // Every sort of index, the transparent one and 0 among them.
-            line.push_back(static_cast<GifPixelType>((x * 7 + y * 29 + 1) % 256));
-        }
-        ASSERT_EQ(EGifPutLine(gif, line.data(), g.width), GIF_OK);
-    }
-    ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK);
 }
 
 // The first frame stands where it is on its logical screen, which grows to

@@ -1,8 +1,8 @@
 // The libraries that a run maps: the window's (SDL2, X11 and what they
 // bring) only for a window, SDL2_image (which brings SDL2) only for an
-// image that it decodes, and libacl only for a save that meets an ACL. The dynamic linker itself says what it loads
-// (LD_DEBUG=files), so a tool run is seen exactly as it starts, with
-// nothing of the program in the way.
+// image that it decodes, and libacl only for a save that meets an ACL. The dynamic linker itself
+// says what it loads (LD_DEBUG=files), so a tool run is seen exactly as it starts, with nothing of
+// the program in the way.
 #include "support/play_session.h"
 #include "tool_run.h"
 #include "vga_oracle.h"

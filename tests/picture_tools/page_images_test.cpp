@@ -7,8 +7,11 @@
 // the play host's does; and what the page writes must read back, through
 // libpng and giflib, as the picture with the whole VGA palette, as the
 // play host's files do. zlib is zlib here, as the browser's streams are.
+#include "framed_gif.h"
 #include "outside_programs.h"
 #include "png_fixture.h"
+#include "support/native_zlib.h"
+#include "support/no_interrupts.h"
 #include "support/play_session.h"
 #include "vga_oracle.h"
 
@@ -33,46 +36,6 @@ using namespace testing_support;
 using namespace tool_testing;
 namespace page = picture_tools::page;
 using Bytes = std::vector<std::uint8_t>;
-
-class Zlib final : public page::ZlibStreams {
-public:
-    std::optional<std::vector<std::uint8_t>> inflate(std::span<const std::uint8_t> stream,
-                                                     std::size_t most) const override {
-        z_stream z{};
-        if (inflateInit(&z) != Z_OK) {
-            return std::nullopt;
-        }
-        std::vector<std::uint8_t> out(most);
-        z.next_in = const_cast<Bytef*>(stream.data());
-        z.avail_in = static_cast<uInt>(stream.size());
-        z.next_out = out.data();
-        z.avail_out = static_cast<uInt>(out.size());
-        const int status = ::inflate(&z, Z_FINISH);
-        const std::size_t made = out.size() - z.avail_out;
-        inflateEnd(&z);
-        if (made < most && status != Z_STREAM_END) {
-            return std::nullopt;
-        }
-        out.resize(made);
-        return out;
-    }
-    std::optional<std::string> deflate(std::span<const std::uint8_t> data) const override {
-        uLongf length = compressBound(static_cast<uLong>(data.size()));
-        std::string out(length, '\0');
-        if (compress(reinterpret_cast<Bytef*>(out.data()), &length, data.data(),
-                     static_cast<uLong>(data.size())) != Z_OK) {
-            return std::nullopt;
-        }
-        out.resize(length);
-        return out;
-    }
-};
-
-class NoInterrupts final : public host::InterruptSource {
-public:
-    host::Interrupt takeInterrupt() override { return host::Interrupt::none; }
-    void waitedInside() override {}
-};
 
 struct Decoded {
     bool ok = false;
@@ -112,7 +75,7 @@ void expectSameDecoding(const Bytes& bytes, const std::string& name) {
             .kind;
     ASSERT_TRUE(picture_tools::isImageKind(kind));
     NoInterrupts interrupts;
-    const Zlib zlib;
+    const NativeZlib zlib;
     const Decoded library =
         decodeWith([&] { return picture_tools::imageDecoder(bytes, kind, interrupts); });
     const Decoded own =
@@ -220,7 +183,7 @@ for (w, h) in ((20, 20), (13, 7), (40, 40)):
     // PIL's 1-bit PCX and PNG of the same image: the PCX's indexes are the
     // PNG's black and white, to the last column.
     NoInterrupts interrupts;
-    const Zlib zlib;
+    const NativeZlib zlib;
     for (const char* size : {"20x20", "13x7"}) {
         SCOPED_TRACE(size);
         const Decoded pcx = decodeWith(
@@ -280,7 +243,7 @@ TEST(PageImages, PcxOfBitPlanesReadsEveryColumnAsItsLayoutSays) {
         const Bytes bytes = bytesOf(file);
         NoInterrupts interrupts;
         const picture_tools::EditorImages library;
-        const page::PageImages own(std::make_unique<Zlib>());
+        const page::PageImages own(std::make_unique<NativeZlib>());
         for (const console::ImageFormats* images :
              {static_cast<const console::ImageFormats*>(&library),
               static_cast<const console::ImageFormats*>(&own)}) {
@@ -300,14 +263,7 @@ TEST(PageImages, PcxOfBitPlanesReadsEveryColumnAsItsLayoutSays) {
 // index 0 on the VGA palette, else transparent pixels by colour), and its
 // open ends with the same picture or refusal.
 TEST(PageImages, AGifsFirstFrameStandsOnItsLogicalScreenAsThePlayHostReadsIt) {
-    struct Case {
-        const char* name;
-        int screenWidth, screenHeight;
-        int left, top, width, height;
-        bool vga;
-        int transparent;  // -1: none
-    };
-    const Case cases[] = {
+    const FramedGif cases[] = {
         {"vga.gif", 20, 20, 5, 5, 10, 10, true, -1},
         {"vga-key.gif", 20, 20, 5, 5, 10, 10, true, 7},
         {"own-key.gif", 20, 20, 2, 9, 12, 8, false, 3},
@@ -320,39 +276,11 @@ TEST(PageImages, AGifsFirstFrameStandsOnItsLogicalScreenAsThePlayHostReadsIt) {
     ScratchDir dir;
     NoInterrupts interrupts;
     const picture_tools::EditorImages library;
-    const page::PageImages own(std::make_unique<Zlib>());
-    for (const Case& c : cases) {
+    const page::PageImages own(std::make_unique<NativeZlib>());
+    for (const FramedGif& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file(c.name);
-        int error = 0;
-        GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
-        ASSERT_NE(gif, nullptr);
-        EGifSetGifVersion(gif, true);
-        std::vector<GifColorType> table;
-        for (int i = 0; i < 256; ++i) {
-            const Colour e = c.vga ? widenedEntry(i) : Colour{i, 255 - i, (i * 7) % 256};
-            table.push_back({static_cast<GifByteType>(e.red), static_cast<GifByteType>(e.green),
-                             static_cast<GifByteType>(e.blue)});
-        }
-        ColorMapObject* map = GifMakeMapObject(256, table.data());
-        ASSERT_EQ(EGifPutScreenDesc(gif, c.screenWidth, c.screenHeight, 8, 0, map), GIF_OK);
-        GifFreeMapObject(map);
-        if (c.transparent >= 0) {
-            GraphicsControlBlock control{};
-            control.TransparentColor = c.transparent;
-            GifByteType extension[4] = {};
-            EGifGCBToExtension(&control, extension);
-            ASSERT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension), GIF_OK);
-        }
-        ASSERT_EQ(EGifPutImageDesc(gif, c.left, c.top, c.width, c.height, false, nullptr), GIF_OK);
-        for (int y = 0; y < c.height; ++y) {
-            std::vector<GifPixelType> line;
-            for (int x = 0; x < c.width; ++x) {
-                line.push_back(static_cast<GifPixelType>((x * 7 + y * 29 + 1) % 256));
-            }
-            ASSERT_EQ(EGifPutLine(gif, line.data(), c.width), GIF_OK);
-        }
-        ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK);
+        ASSERT_NO_FATAL_FAILURE(writeFramedGif(path, c));
         const Bytes bytes = bytesOf(readFile(path));
         expectSameDecoding(bytes, c.name);
         const console::ImageReading expected = library.read("x.gif", bytes, interrupts);
@@ -378,9 +306,9 @@ picture_tools::Colours testPicture() {
 // The editor's open of every prefix of a file (a file cut short anywhere)
 // ends as the play host's does: the same picture, or refused.
 TEST(PageImages, AnOpenOfAFileCutAnywhereEndsAsThePlayHostsDoes) {
-    const Zlib zlib;
+    const NativeZlib zlib;
     const picture_tools::EditorImages library;
-    const page::PageImages own(std::make_unique<Zlib>());
+    const page::PageImages own(std::make_unique<NativeZlib>());
     const picture_tools::Colours colours = testPicture();
     const std::pair<std::string, std::string> files[] = {
         {"x.png",
@@ -415,7 +343,7 @@ TEST(PageImages, AnOpenOfAFileCutAnywhereEndsAsThePlayHostsDoes) {
 // The page's PNG as libpng reads it: 20N x 20N, 8-bit indexed, the 256 VGA
 // entries widened, tRNS of index 0 when asked, each cell an N x N block.
 TEST(PageImages, ThePagesPngIsTheIndexedPictureOnTheVgaPalette) {
-    const Zlib zlib;
+    const NativeZlib zlib;
     const picture_tools::Colours colours = testPicture();
     for (const int scale : {1, 3, 16}) {
         for (const bool transparent : {false, true}) {
