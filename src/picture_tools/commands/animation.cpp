@@ -9,29 +9,15 @@ namespace picture_tools {
 bool writeAnimation(const std::vector<std::string>& frames, const std::string& output,
                     const ConvertSettings& settings, long delay_ms, std::ostream& err,
                     host::InterruptSource& interrupts) {
-    std::vector<Colours> pictures;
-    pictures.reserve(frames.size());
-    bool failed = false;
-    for (const std::string& name : frames) {
-        try {
-            const LoadedPicture loaded = loadPicture(name, settings.input, interrupts);
-            if (!settings.quiet) {
-                err << loaded.warnings
-                    << approximationNote(name, loaded.approximation, settings.input.colours.metric);
-            }
-            pictures.push_back(loaded.picture.colours);
-        } catch (const ToolError& error) {
-            err << fileMessage(name, error.what());
-            failed = true;
-        }
-    }
-    if (failed) {
-        err << fileMessage(output, "not written, since a picture failed");
+    const std::optional<std::vector<Colours>> pictures =
+        loadAllPictures(frames, output, settings.input, settings.quiet, err, interrupts);
+    if (!pictures) {
         return false;
     }
     try {
-        writeOutput(output, animatedGif(pictures, {settings.scale, settings.transparent}, delay_ms),
-                    true, interrupts);
+        writeOutput(output,
+                    animatedGif(*pictures, {settings.scale, settings.transparent}, delay_ms), true,
+                    interrupts);
     } catch (const ToolError& error) {
         err << fileMessage(output, error.what());
         return false;

@@ -125,6 +125,34 @@ LoadedPicture loadPicture(const std::string& name, const ReadChoices& choices,
     return loaded;
 }
 
+std::optional<std::vector<Colours>> loadAllPictures(const std::vector<std::string>& names,
+                                                    const std::string& output,
+                                                    const ReadChoices& choices, bool quiet,
+                                                    std::ostream& err,
+                                                    host::InterruptSource& interrupts) {
+    std::vector<Colours> pictures;
+    pictures.reserve(names.size());
+    bool failed = false;
+    for (const std::string& name : names) {
+        try {
+            const LoadedPicture loaded = loadPicture(name, choices, interrupts);
+            if (!quiet) {
+                err << loaded.warnings
+                    << approximationNote(name, loaded.approximation, choices.colours.metric);
+            }
+            pictures.push_back(loaded.picture.colours);
+        } catch (const ToolError& error) {
+            err << fileMessage(name, error.what());
+            failed = true;
+        }
+    }
+    if (failed) {
+        err << fileMessage(output, "not written, since a picture failed");
+        return std::nullopt;
+    }
+    return pictures;
+}
+
 void storePicture(const Picture& picture, Format format, const std::string& output,
                   const std::string& inputName, const ConvertSettings& settings,
                   host::InterruptSource& interrupts) {

@@ -8,7 +8,10 @@
 #include "picture_tools/input/image_input.h"
 #include "picture_tools/output/formats.h"
 
+#include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace console::file_system {
 class SaveFolders;
@@ -46,6 +49,17 @@ struct LoadedPicture {
 // or Interrupted.
 LoadedPicture loadPicture(const std::string& name, const ReadChoices& choices,
                           host::InterruptSource& interrupts);
+
+// Reads every named input, for an output made of them all (a sheet, an
+// animation). What each has to say goes to err: its warnings and what was
+// approximated (unless quiet), or why it failed. Gives the pictures in
+// order; nothing when one failed, having said that output is not written.
+// Throws Interrupted.
+std::optional<std::vector<Colours>> loadAllPictures(const std::vector<std::string>& names,
+                                                    const std::string& output,
+                                                    const ReadChoices& choices, bool quiet,
+                                                    std::ostream& err,
+                                                    host::InterruptSource& interrupts);
 
 // Writes the picture to output ("-": standard output) in the format. The
 // input's name gives the C or assembly identifier unless settings name

@@ -129,28 +129,14 @@ int sheetCommand(const std::vector<std::string>& arguments, std::ostream& out, s
         throw UsageError{error.what()};
     }
 
-    std::vector<Colours> pictures;
-    bool failed = false;
-    for (const std::string& name : options.names) {
-        try {
-            LoadedPicture loaded = loadPicture(name, choices, interrupts);
-            if (!quiet) {
-                err << loaded.warnings
-                    << approximationNote(name, loaded.approximation, choices.colours.metric);
-            }
-            pictures.push_back(loaded.picture.colours);
-        } catch (const ToolError& error) {
-            err << fileMessage(name, error.what());
-            failed = true;
-        }
-    }
-    if (failed) {
-        err << fileMessage(output, "not written, since a picture failed");
+    const std::optional<std::vector<Colours>> pictures =
+        loadAllPictures(options.names, output, choices, quiet, err, interrupts);
+    if (!pictures) {
         return exitInputFailed;
     }
     std::string written = output;
     try {
-        writeOutput(output, sheetPng(pictures, layout, options.has("--transparent")), true,
+        writeOutput(output, sheetPng(*pictures, layout, options.has("--transparent")), true,
                     interrupts);
         if (options.has("--data")) {
             written = data;
