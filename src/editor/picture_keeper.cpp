@@ -40,20 +40,6 @@ bool samePicture(const Picture& a, const Picture& b) {
     return true;
 }
 
-// The picture in the picture-file format, as a save would write it.
-std::string pictureFileText(const Picture& cells) {
-    std::string text;
-    for (int r = 1; r <= 20; ++r) {
-        for (int c = 1; c <= 20; ++c) {
-            text += console::fileItem(cells[r][c], c == 20).view();
-            if (c < 20) {
-                text += ',';
-            }
-        }
-    }
-    return text;
-}
-
 // How a run's end lets the picture leave, if it does: the script of a play
 // run that ran out stops the run where its author wanted it to stop.
 std::optional<console::Departure> departureOf(console::EndReason reason) {
@@ -77,6 +63,19 @@ std::optional<console::Departure> departureOf(console::EndReason reason) {
 }
 
 }  // namespace
+
+std::string pictureFileText(const Picture& cells) {
+    std::string text;
+    for (int r = 1; r <= 20; ++r) {
+        for (int c = 1; c <= 20; ++c) {
+            text += console::fileItem(cells[r][c], c == 20).view();
+            if (c < 20) {
+                text += ',';
+            }
+        }
+    }
+    return text;
+}
 
 bool PictureKeeper::worthKeeping(const Picture& cells) const {
     return holdsNonZeroCell(cells) && !samePicture(cells, inFile_);

@@ -28,6 +28,11 @@
 
 namespace editor {
 
+// The picture in the picture-file format, as a save would write it: the
+// text of a rescue, of the recovery copy and of the page's keeping of the
+// picture when its tab closes.
+std::string pictureFileText(const Picture& cells);
+
 class PictureKeeper {
 public:
     // Where the keeper reads the time that spaces the recovery copies: the

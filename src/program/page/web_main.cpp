@@ -7,6 +7,7 @@
 // the editor.
 #include "console/console.h"
 #include "editor/editor.h"
+#include "editor/picture_keeper.h"
 #include "host/web/browser_keys.h"
 #include "host/web/web_host.h"
 #include "program/editor_images.h"
@@ -79,16 +80,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zebo_picture_text(const host::web::WebHost* 
     if (host == nullptr || !host->editorView()) {
         return 0;
     }
-    const host::pointer::CellValues cells = host->editorView()().cells;
-    std::string text;
-    for (int r = 1; r <= 20; ++r) {
-        for (int c = 1; c <= 20; ++c) {
-            text += console::fileItem(cells[r][c], c == 20).view();
-            if (c < 20) {
-                text += ',';
-            }
-        }
-    }
+    const std::string text = editor::pictureFileText(host->editorView()().cells);
     if (text.size() > static_cast<std::size_t>(capacity)) {
         return 0;
     }
