@@ -2,12 +2,12 @@
 #include "picture_tools/input/gif_decoder.h"
 
 #include "picture_tools/input/gif_screen.h"
+#include "picture_tools/input/memory_reader.h"
 #include "picture_tools/picture.h"
 
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,39 +17,17 @@ namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
-constexpr std::size_t interruptStride = 64 * 1024;
-
-struct Reader {
-    Bytes bytes;
-    std::size_t position = 0;
-    bool overran = false;
-    bool interrupted = false;
-    std::size_t sinceLook = 0;
-    host::InterruptSource* interrupts = nullptr;
-};
-
 int readFrom(GifFileType* gif, GifByteType* into, int wanted) {
-    Reader& reader = *static_cast<Reader*>(gif->UserData);
+    MemoryReader& reader = *static_cast<MemoryReader*>(gif->UserData);
     if (reader.interrupted || wanted <= 0) {
         return 0;
     }
-    const std::size_t left = reader.bytes.size() - reader.position;
     std::size_t taken = static_cast<std::size_t>(wanted);
-    if (taken > left) {
+    if (taken > reader.left()) {
         reader.overran = true;
-        taken = left;
+        taken = reader.left();
     }
-    std::memcpy(into, reader.bytes.data() + reader.position, taken);
-    reader.position += taken;
-    reader.sinceLook += taken + 1;
-    if (reader.sinceLook >= interruptStride) {
-        reader.sinceLook = 0;
-        if (reader.interrupts->takeInterrupt() != host::Interrupt::none) {
-            reader.interrupted = true;
-            return 0;
-        }
-    }
-    return static_cast<int>(taken);
+    return reader.copy(into, taken) ? static_cast<int>(taken) : 0;
 }
 
 class GifDecoder final : public RasterSource {
@@ -157,7 +135,7 @@ private:
         });
     }
 
-    Reader reader_;
+    MemoryReader reader_;
     GifFileType* gif_ = nullptr;
     GifScreen screen_;
 };

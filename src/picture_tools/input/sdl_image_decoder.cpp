@@ -12,6 +12,7 @@
 // rewritten (pbm_rows.h).
 #include "picture_tools/input/sdl_image_decoder.h"
 
+#include "picture_tools/input/memory_reader.h"
 #include "picture_tools/input/pbm_rows.h"
 #include "picture_tools/picture.h"
 
@@ -29,22 +30,10 @@ namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
-// Look for an interrupt after this many bytes read.
-constexpr std::size_t interruptStride = 64 * 1024;
-
 constexpr std::uint8_t qoiEndMarker[] = {0, 0, 0, 0, 0, 0, 0, 1};
 
-struct Reader {
-    Bytes bytes;
-    std::size_t position = 0;
-    bool overran = false;
-    bool interrupted = false;
-    std::size_t sinceLook = 0;
-    host::InterruptSource* interrupts = nullptr;
-};
-
-Reader& readerOf(SDL_RWops* context) {
-    return *static_cast<Reader*>(context->hidden.unknown.data1);
+MemoryReader& readerOf(SDL_RWops* context) {
+    return *static_cast<MemoryReader*>(context->hidden.unknown.data1);
 }
 
 Sint64 sizeOf(SDL_RWops* context) {
@@ -52,7 +41,7 @@ Sint64 sizeOf(SDL_RWops* context) {
 }
 
 Sint64 seekIn(SDL_RWops* context, Sint64 offset, int whence) {
-    Reader& reader = readerOf(context);
+    MemoryReader& reader = readerOf(context);
     const Sint64 size = static_cast<Sint64>(reader.bytes.size());
     Sint64 base = 0;
     if (whence == RW_SEEK_CUR) {
@@ -69,28 +58,16 @@ Sint64 seekIn(SDL_RWops* context, Sint64 offset, int whence) {
 }
 
 size_t readFrom(SDL_RWops* context, void* into, size_t size, size_t count) {
-    Reader& reader = readerOf(context);
+    MemoryReader& reader = readerOf(context);
     if (reader.interrupted || size == 0 || count == 0) {
         return 0;
     }
-    const std::size_t left = reader.bytes.size() - reader.position;
     std::size_t whole = count;
-    if (count > left / size) {
+    if (count > reader.left() / size) {
         reader.overran = true;
-        whole = left / size;
+        whole = reader.left() / size;
     }
-    const std::size_t taken = whole * size;
-    std::memcpy(into, reader.bytes.data() + reader.position, taken);
-    reader.position += taken;
-    reader.sinceLook += taken + 1;
-    if (reader.sinceLook >= interruptStride) {
-        reader.sinceLook = 0;
-        if (reader.interrupts->takeInterrupt() != host::Interrupt::none) {
-            reader.interrupted = true;
-            return 0;
-        }
-    }
-    return whole;
+    return reader.copy(into, whole * size) ? whole : 0;
 }
 
 size_t writeTo(SDL_RWops*, const void*, size_t, size_t) {
@@ -264,7 +241,7 @@ private:
     DeclaredSize declared_;
     std::string name_;
     std::vector<std::uint8_t> rewritten_;  // what reader_ reads, when not the file itself
-    Reader reader_;
+    MemoryReader reader_;
     SDL_Surface* surface_ = nullptr;
     RasterHeader header_;
 };
