@@ -15,7 +15,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {test} from 'node:test';
 
-import {storedFile, waitFor, waitForScreen} from './support/browser.mjs';
+import {clickFileButton, storedFile, waitFor, waitForScreen} from './support/browser.mjs';
 import {drawConsoleText, glyphToken} from './support/console_screen.mjs';
 import {bmpFile, gifFile, pcxFile, pngFile, readPng, vgaEntries} from './support/image_files.mjs';
 import {drive} from './support/keys.mjs';
@@ -106,20 +106,8 @@ const web = useBrowser('zebo-web-images-', {
   },
 });
 
-async function clickButton(name, text, list = '#file-list') {
-  const clicked = await web.page.evaluate((name, text, list) => {
-    for (const item of document.querySelectorAll(`${list} li`)) {
-      if (item.querySelector('.name').textContent !== name) continue;
-      for (const button of item.querySelectorAll('button')) {
-        if (button.textContent === text) {
-          button.click();
-          return true;
-        }
-      }
-    }
-    return false;
-  }, name, text, list);
-  assert.ok(clicked, `no ${text} button for ${name} in the files panel`);
+function clickButton(name, text) {
+  return clickFileButton(web.page, name, text);
 }
 
 async function listed() {

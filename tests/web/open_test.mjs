@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {test} from 'node:test';
 
-import {storedFile, waitFor, waitForScreen} from './support/browser.mjs';
+import {clickFileButton, storedFile, waitFor, waitForScreen} from './support/browser.mjs';
 import {drive} from './support/keys.mjs';
 import {play, rgbaOf} from './support/play_host.mjs';
 import {useBrowser} from './support/use_browser.mjs';
@@ -56,23 +56,8 @@ async function listed() {
   return web.page.$$eval('#file-list .name', (names) => names.map((name) => name.textContent));
 }
 
-// Clicks the button with that text in the files panel's row for a file,
-// found and clicked in one go: the panel is drawn anew whenever the folder
-// changes.
-async function clickButton(name, text) {
-  const clicked = await web.page.evaluate((name, text) => {
-    for (const item of document.querySelectorAll('#file-list li')) {
-      if (item.querySelector('.name').textContent !== name) continue;
-      for (const button of item.querySelectorAll('button')) {
-        if (button.textContent === text) {
-          button.click();
-          return true;
-        }
-      }
-    }
-    return false;
-  }, name, text);
-  assert.ok(clicked, `no ${text} button for ${name.slice(0, 60)} in the files panel`);
+function clickButton(name, text) {
+  return clickFileButton(web.page, name, text);
 }
 
 test('an upload of any name is kept, and the line says how to open it', async () => {

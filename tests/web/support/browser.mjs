@@ -1,5 +1,6 @@
 // Debian's Chromium, headless, with a profile of its own, driven through
 // puppeteer-core; and the page's screen and storage as a test reads them.
+import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -131,6 +132,25 @@ export async function storedFiles(page, folder) {
       folder);
   return Object.fromEntries(
       Object.entries(files).map(([name, bytes]) => [name, Buffer.from(bytes)]));
+}
+
+// Clicks the button with that text in the files panel's row for a file,
+// found and clicked in one go: the panel is drawn anew whenever the folder
+// changes.
+export async function clickFileButton(page, name, text) {
+  const clicked = await page.evaluate((name, text) => {
+    for (const item of document.querySelectorAll('#file-list li')) {
+      if (item.querySelector('.name').textContent !== name) continue;
+      for (const button of item.querySelectorAll('button')) {
+        if (button.textContent === text) {
+          button.click();
+          return true;
+        }
+      }
+    }
+    return false;
+  }, name, text);
+  assert.ok(clicked, `no ${text} button for ${name.slice(0, 60)} in the files panel`);
 }
 
 // A file of the program's folder as IndexedDB holds it, or null.
