@@ -1,14 +1,13 @@
 // The conversion workers. Each job is independent (its own channel, its
 // own files), so the workers share nothing but the list of jobs, the next
-// job's number and the slots for what the jobs say, which the calling
-// thread prints in order as they fill.
+// job's number and the slots for what the jobs say, which are printed in
+// order as they fill.
 #include "picture_tools/files/batch.h"
 
 #include <sched.h>
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -63,19 +62,22 @@ Outcome convertOne(const ConversionJob& job, const ConvertSettings& settings,
 }  // namespace
 
 bool runConversions(const std::vector<ConversionJob>& jobs, const ConvertSettings& settings,
-                    std::ostream& err, host::InterruptSource& interrupts) {
+                    std::ostream& err, host::InterruptSource& interrupts,
+                    const std::function<void()>& halfway) {
     std::vector<Outcome> outcomes(jobs.size());
     std::mutex mutex;
-    std::condition_variable changed;
+    std::size_t printed = 0;  // the outcomes before this one are on err
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
-    std::size_t running = 0;
 
     auto work = [&] {
         for (;;) {
             const std::size_t i = next++;
             if (i >= jobs.size() || stop) {
                 break;
+            }
+            if (halfway && i == jobs.size() / 2) {
+                halfway();
             }
             Outcome outcome;
             try {
@@ -88,13 +90,17 @@ bool runConversions(const std::vector<ConversionJob>& jobs, const ConvertSetting
                 outcome.failed = true;
             }
             outcome.done = true;
+            // The worker that finishes the next outcome to print prints it
+            // and those after it that are done: no thread waits for
+            // another's job, and waking a thread for every picture would
+            // cost a batch on few processors more than its writing.
             std::lock_guard lock(mutex);
             outcomes[i] = std::move(outcome);
-            changed.notify_all();
+            while (printed < outcomes.size() && outcomes[printed].done) {
+                err << outcomes[printed].messages;
+                ++printed;
+            }
         }
-        std::lock_guard lock(mutex);
-        --running;
-        changed.notify_all();
     };
 
     std::vector<std::thread> workers;
@@ -102,31 +108,14 @@ bool runConversions(const std::vector<ConversionJob>& jobs, const ConvertSetting
     if (wanted > 1) {
         for (std::size_t n = 0; n < wanted; ++n) {
             try {
-                std::lock_guard lock(mutex);
                 workers.emplace_back(work);
-                ++running;
             } catch (const std::system_error&) {
                 break;  // no more threads to be had: the ones there do it all
             }
         }
     }
     if (workers.empty()) {
-        running = 1;  // this thread does all the work itself
-        work();
-    }
-
-    bool allDone = true;
-    {
-        std::unique_lock lock(mutex);
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
-            changed.wait(lock, [&] { return outcomes[i].done || running == 0; });
-            if (!outcomes[i].done) {
-                allDone = false;
-                break;
-            }
-            err << outcomes[i].messages;
-            allDone = allDone && !outcomes[i].failed;
-        }
+        work();  // this thread does all the work itself
     }
     for (std::thread& worker : workers) {
         worker.join();
@@ -134,7 +123,8 @@ bool runConversions(const std::vector<ConversionJob>& jobs, const ConvertSetting
     if (stop) {
         throw Interrupted{};
     }
-    return allDone;
+    return std::all_of(outcomes.begin(), outcomes.end(),
+                       [](const Outcome& outcome) { return outcome.done && !outcome.failed; });
 }
 
 }  // namespace picture_tools
