@@ -282,60 +282,70 @@ TEST(OutOfMemory, AToolOutOfMemoryFailsAndSaysSo) {
 
 // The sync calls and renames of a batch that replaces its outputs, as
 // strace sees them: the outputs are on disk once it has ended, by a sync
-// after the last of them is in place, and not by one for each.
+// begun after the last of them is in place, and not by one for each. A
+// big batch begins a sync of its own on the way, which must not stand in
+// for that closing one.
 TEST(BatchDurability, TheOutputsAreSyncedOnceAfterTheLastIsWritten) {
     if (std::system("strace -f -o /dev/null true 2>/dev/null") != 0) {
         GTEST_SKIP() << "strace cannot trace programs here";
     }
-    ScratchDir dir;
-    // The leak check of a sanitizer build cannot run under a tracer (it
-    // traces the process itself) and would fail the run: off for this one.
-    std::vector<std::string> arguments = {
-        "env",
-        "ASAN_OPTIONS=detect_leaks=0",
-        "strace",
-        "-f",
-        "-qq",
-        "-o",
-        dir.file("trace"),
-        "-e",
-        "trace=fsync,fdatasync,syncfs,sync,rename,renameat,renameat2,linkat",
-        zeboBinary(),
-        "convert",
-        "--to",
-        "png",
-        "-o",
-        dir.file("out")};
-    fs::create_directory(dir.file("out"));
-    const int outputs = 10;
-    for (int n = 0; n < outputs; ++n) {
-        const std::string name = "p" + std::to_string(n);
-        writeFile(dir.file(name + ".txt"), savedFile(Cells(400, n)));
-        writeFile(dir.file("out/" + name + ".png"), "old");
-        arguments.push_back(dir.file(name + ".txt"));
-    }
-    std::string command;
-    for (const std::string& word : arguments) {
-        command += "'" + word + "' ";
-    }
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream trace(dir.file("trace"));
-    int syncs = 0, renames = 0, syncsAfterLastRename = 0;
-    for (std::string line; std::getline(trace, line);) {
-        if (line.find("sync") != std::string::npos && line.find(" = 0") != std::string::npos) {
-            ++syncs;
-            ++syncsAfterLastRename;
-        } else if (line.find("rename") != std::string::npos ||
-                   line.find("linkat(") != std::string::npos) {
-            ++renames;
-            syncsAfterLastRename = 0;
+    for (const int outputs : {10, 300}) {
+        SCOPED_TRACE(outputs);
+        ScratchDir dir;
+        // The leak check of a sanitizer build cannot run under a tracer (it
+        // traces the process itself) and would fail the run: off for this one.
+        std::vector<std::string> arguments = {
+            "env",
+            "ASAN_OPTIONS=detect_leaks=0",
+            "strace",
+            "-f",
+            "-qq",
+            "-o",
+            dir.file("trace"),
+            "-e",
+            "trace=fsync,fdatasync,syncfs,sync,rename,renameat,renameat2,linkat",
+            zeboBinary(),
+            "convert",
+            "--to",
+            "png",
+            "-o",
+            dir.file("out")};
+        fs::create_directory(dir.file("out"));
+        for (int n = 0; n < outputs; ++n) {
+            const std::string name = "p" + std::to_string(n);
+            writeFile(dir.file(name + ".txt"), savedFile(Cells(400, n % 248)));
+            writeFile(dir.file("out/" + name + ".png"), "old");
+            arguments.push_back(dir.file(name + ".txt"));
         }
-    }
-    EXPECT_GE(renames, outputs);
-    EXPECT_GE(syncsAfterLastRename, 1);
-    EXPECT_LT(syncs, outputs);
-    for (int n = 0; n < outputs; ++n) {
-        EXPECT_EQ(readPng(dir.file("out/p" + std::to_string(n) + ".png")).at(0, 0), n);
+        std::string command;
+        for (const std::string& word : arguments) {
+            command += "'" + word + "' ";
+        }
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::ifstream trace(dir.file("trace"));
+        // With several threads traced, a call that another one interrupts
+        // shows as "<unfinished ...>" and then "<... resumed>": a sync that
+        // only ends after the last rename began before it.
+        int syncs = 0, renames = 0, syncsAfterLastRename = 0;
+        for (std::string line; std::getline(trace, line);) {
+            if (line.find("sync") != std::string::npos && line.find(" = 0") != std::string::npos) {
+                ++syncs;
+                if (line.find("resumed") == std::string::npos) {
+                    ++syncsAfterLastRename;
+                }
+            } else if (line.find("rename") != std::string::npos ||
+                       line.find("linkat(") != std::string::npos ||
+                       line.find("linkat resumed") != std::string::npos) {
+                ++renames;
+                syncsAfterLastRename = 0;
+            }
+        }
+        EXPECT_GE(renames, outputs);
+        EXPECT_GE(syncsAfterLastRename, 1);
+        EXPECT_LT(syncs, outputs);
+        for (int n = 0; n < outputs; ++n) {
+            EXPECT_EQ(readPng(dir.file("out/p" + std::to_string(n) + ".png")).at(0, 0), n % 248);
+        }
     }
 }
 

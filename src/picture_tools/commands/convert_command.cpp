@@ -14,6 +14,7 @@
 #include "picture_tools/output/gif_output.h"
 
 #include <array>
+#include <functional>
 
 namespace picture_tools {
 
@@ -21,6 +22,9 @@ namespace {
 
 // BASIC's highest line number.
 constexpr long lastBasicLine = 65529;
+
+// The fewest outputs for which a batch begins its closing sync early.
+constexpr std::size_t earlySyncOutputs = 200;
 
 // Options that only some formats take, refused for the others so that a
 // mistyped --to is not quietly ignored.
@@ -209,10 +213,19 @@ int convertCommand(const std::vector<std::string>& arguments, std::ostream& out,
             return exitInputFailed;
         }
     }
-    const bool allDone = runConversions(jobs, settings, err, interrupts);
+    // A big batch has the file system begin writing its outputs back when
+    // it is half done, so that most of the closing sync's wait goes on
+    // while the rest are converted; for a few outputs that would be one
+    // sync more for nothing.
+    OutputsSync outputsSync(directory);
+    std::function<void()> halfway;
+    if (batch && jobs.size() >= earlySyncOutputs) {
+        halfway = [&outputsSync] { outputsSync.startEarly(); };
+    }
+    const bool allDone = runConversions(jobs, settings, err, interrupts, halfway);
     if (batch) {
         try {
-            syncOutputs(directory);
+            outputsSync.finish();
         } catch (const ToolError& error) {
             err << fileMessage(directory, error.what());
             return exitInputFailed;
