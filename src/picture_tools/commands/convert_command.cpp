@@ -8,6 +8,7 @@
 #include "picture_tools/files/batch.h"
 #include "picture_tools/files/input_file.h"
 #include "picture_tools/files/output_file.h"
+#include "picture_tools/files/outputs_sync.h"
 #include "picture_tools/options/command_support.h"
 #include "picture_tools/options/tool_help.h"
 #include "picture_tools/output/code_export.h"

@@ -17,8 +17,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
-#include <utility>
 
 namespace picture_tools {
 
@@ -102,43 +100,6 @@ void syncOutputs(const std::string& directory) {
     if (::syncfs(folder.get()) != 0) {
         fail("cannot sync the outputs", errno);
     }
-}
-
-OutputsSync::OutputsSync(std::string directory) : directory_(std::move(directory)) {}
-
-OutputsSync::~OutputsSync() {
-    join();
-}
-
-void OutputsSync::startEarly() {
-    std::lock_guard lock(mutex_);
-    if (early_.joinable()) {
-        return;
-    }
-    try {
-        early_ = std::thread([directory = directory_] {
-            // Whatever goes wrong here, the closing sync meets again and
-            // reports.
-            fs::Descriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (folder.valid()) {
-                (void)::syncfs(folder.get());
-            }
-        });
-    } catch (const std::system_error&) {
-        // No thread to be had: the closing sync does it all.
-    }
-}
-
-void OutputsSync::join() {
-    std::lock_guard lock(mutex_);
-    if (early_.joinable()) {
-        early_.join();
-    }
-}
-
-void OutputsSync::finish() {
-    join();
-    syncOutputs(directory_);
 }
 
 std::string FileIdentities::of(const std::string& path) {

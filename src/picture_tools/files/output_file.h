@@ -7,10 +7,8 @@
 #include "host/interrupt.h"
 
 #include <map>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace console::file_system {
 class SaveFolders;
@@ -41,30 +39,6 @@ void writeAll(int fd, std::string_view bytes, host::InterruptSource& interrupts)
 // disk: the files of a batch and the directory entries that name them, in
 // one sync at the end instead of one for each file. Throws ToolError.
 void syncOutputs(const std::string& directory);
-
-// The closing sync of a big batch, begun early: startEarly (on any thread,
-// at once) has the file system write back what the batch has written so
-// far on a thread of its own while the batch goes on, so that the closing
-// syncOutputs has only the rest to wait for. Only a speed-up: the outputs
-// are on disk only once finish (that closing sync) has returned.
-class OutputsSync {
-public:
-    explicit OutputsSync(std::string directory);
-    ~OutputsSync();
-    OutputsSync(const OutputsSync&) = delete;
-    OutputsSync& operator=(const OutputsSync&) = delete;
-
-    void startEarly();
-    // Waits for the early sync, then syncs the outputs. Throws ToolError.
-    void finish();
-
-private:
-    void join();
-
-    std::string directory_;
-    std::mutex mutex_;
-    std::thread early_;
-};
 
 // What paths name, for telling whether two paths are the same file: the
 // device and inode of a file that exists (through links, and for hard
