@@ -1,6 +1,7 @@
 // The program's entry: picks the host from the command line and runs the
 // editor on it. Every run ends by unwinding to here.
 #include "console/console.h"
+#include "console/files/file_system.h"
 #include "host/desktop/rescued_pictures.h"
 #include "picture_tools/commands/tools.h"
 #include "program/command_line.h"
@@ -10,7 +11,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -53,17 +53,8 @@ void sayOutOfMemory(bool byHost) {
     constexpr std::string_view hostText = "zebo: out of memory\n";
     constexpr std::string_view editorText = "\r\nOut of memory\r\n";
     const std::string_view text = byHost ? hostText : editorText;
-    const int fd = byHost ? STDERR_FILENO : STDOUT_FILENO;
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(written);
-    }
+    // Nothing is left to tell a failure to.
+    (void)console::file_system::writeAll(byHost ? STDERR_FILENO : STDOUT_FILENO, text);
 }
 
 int run(int argc, char** argv) {
