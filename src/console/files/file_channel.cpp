@@ -167,7 +167,9 @@ struct FileChannel::Impl final : BlockSource {
     }
     void openForWriting(const std::string& path);
     void openStreaming(const fs::SaveTarget& target);
-    void startReplacing(fs::NewFile created, fs::SaveTarget& target);
+    // Replacing the target: the new file is made by then, or by
+    // makeReplacement.
+    void startReplacing(fs::SaveTarget& target);
     // Replacing an existing file (existing, existingInfo): the new file
     // that will take its place, or the way in place.
     void makeReplacement();
@@ -361,7 +363,8 @@ void FileChannel::Impl::openForWriting(const std::string& path) {
         if (!created.valid()) {
             run.fatalError(fs::openForWritingError(code));
         }
-        startReplacing(std::move(created), target);
+        replacement = std::move(created);
+        startReplacing(target);
         return;
     }
     // The target must be writable itself, not only its folder: a read-only
@@ -392,11 +395,7 @@ void FileChannel::Impl::openForWriting(const std::string& path) {
         startWholeInPlace();
         return;
     }
-    folder = std::move(target.folder);
-    name = std::move(target.name);
-    held.clear();
-    pollable = false;
-    way = Way::replacing;
+    startReplacing(target);
     if (!wholeFile) {
         makeReplacement();
     }
@@ -456,8 +455,7 @@ bool FileChannel::Impl::keepIfHolding(std::string_view bytes) {
     return true;
 }
 
-void FileChannel::Impl::startReplacing(fs::NewFile created, fs::SaveTarget& target) {
-    replacement = std::move(created);
+void FileChannel::Impl::startReplacing(fs::SaveTarget& target) {
     folder = std::move(target.folder);
     name = std::move(target.name);
     held.clear();
