@@ -4,6 +4,7 @@
 // each, at 0 and 2), the planes, masking and compression (bytes 8 to 10).
 #include "picture_tools/input/pbm_rows.h"
 
+#include "picture_tools/input/byte_fields.h"
 #include "picture_tools/picture.h"
 
 #include <algorithm>
@@ -23,14 +24,6 @@ constexpr std::size_t bmhdBytes = 20;
 constexpr std::uint8_t noCompression = 0;
 constexpr std::uint8_t byteRun1 = 1;
 constexpr std::size_t longestPacket = 128;
-
-std::uint32_t big16(Bytes b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 8) | b[at + 1];
-}
-
-std::uint32_t big32(Bytes b, std::size_t at) {
-    return (big16(b, at) << 16) | big16(b, at + 2);
-}
 
 void putBig32(std::vector<std::uint8_t>& out, std::size_t at, std::size_t value) {
     for (int k = 0; k < 4; ++k) {
