@@ -45,6 +45,24 @@ std::string withoutCarriageReturns(std::string text) {
     return text;
 }
 
+// check of one file named file holding content: exactly lines on its
+// output ("NAME" standing for the file's full name), nothing on its errors,
+// and the status.
+void expectCheckSays(const std::string& file, const std::string& content, int status,
+                     const std::string& lines) {
+    ScratchDir dir;
+    const std::string name = dir.file(file);
+    writeFile(name, content);
+    const ToolResult result = runTool({"check", name});
+    std::string expected = lines;
+    for (std::size_t at; (at = expected.find("NAME")) != std::string::npos;) {
+        expected.replace(at, 4, name);
+    }
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, status);
+}
+
 TEST(Check, ReportsEachFileAsTheEditorWouldOpenIt) {
     struct Case {
         const char* name;
@@ -87,17 +105,7 @@ TEST(Check, ReportsEachFileAsTheEditorWouldOpenIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchDir dir;
-        const std::string name = dir.file("pic.txt");
-        writeFile(name, c.content);
-        const ToolResult result = runTool({"check", name});
-        std::string expected = c.lines;
-        for (std::size_t at; (at = expected.find("NAME")) != std::string::npos;) {
-            expected.replace(at, 4, name);
-        }
-        EXPECT_EQ(result.out, expected);
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.status, c.status);
+        expectCheckSays("pic.txt", c.content, c.status, c.lines);
     }
 }
 
@@ -225,17 +233,7 @@ TEST(Check, AnImageNameIsCheckedAsTheEditorsOpenReadsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchDir dir;
-        const std::string name = dir.file(c.file);
-        writeFile(name, c.content);
-        const ToolResult result = runTool({"check", name});
-        std::string expected = c.lines;
-        for (std::size_t at; (at = expected.find("NAME")) != std::string::npos;) {
-            expected.replace(at, 4, name);
-        }
-        EXPECT_EQ(result.out, expected);
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.status, c.status);
+        expectCheckSays(c.file, c.content, c.status, c.lines);
     }
 }
 
