@@ -32,18 +32,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/txt"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# Random pictures in colours 0 to 247, as saves write them.
-"$python" - "$work/txt" "$pictures" <<'PY'
-import random, sys
-random.seed(1)
-folder, count = sys.argv[1], int(sys.argv[2])
-for n in range(count):
-    rows = []
-    for r in range(20):
-        rows.append(",".join(" %d " % random.randrange(248) for c in range(20)) + "\r\n")
-    with open("%s/p%05d.txt" % (folder, n), "w", newline="") as f:
-        f.write("".join(rows))
-PY
+"$python" "$here/random_pictures.py" "$work/txt" "$pictures"
 inputs=("$work/txt"/*.txt)
 
 now_us() { echo $(($(date +%s%N) / 1000)); }

@@ -33,18 +33,7 @@ work=$(mktemp -d /tmp/zebo-batch.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/txt" "$work/png" "$work/zebo" "$work/mogrify"
 
-# Random pictures in colours 0 to 247, as saves write them.
-"$python" - "$work/txt" "$pictures" <<'PY'
-import random, sys
-random.seed(1)
-folder, count = sys.argv[1], int(sys.argv[2])
-for n in range(count):
-    rows = []
-    for r in range(20):
-        rows.append(",".join(" %d " % random.randrange(248) for c in range(20)) + "\r\n")
-    with open("%s/p%05d.txt" % (folder, n), "w", newline="") as f:
-        f.write("".join(rows))
-PY
+"$python" "$here/random_pictures.py" "$work/txt" "$pictures"
 "$zebo" convert --to png -o "$work/png" "$work/txt"/*.txt || { echo "cannot make the PNGs" >&2; exit 1; }
 
 now_ns() { date +%s%N; }
