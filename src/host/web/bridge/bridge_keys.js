@@ -18,9 +18,16 @@ function makeZeboKeys(hub, wake, bell) {
     altDigit: 7,
   };
 
-  // HEAPU32 index of WebHost::Signals: keys queued, break pending, pointer
-  // queued, end requested, PNG requested.
+  // HEAPU32 index of WebHost::Signals, and its words by their place (as
+  // web_host.cpp checks them).
   let signals = 0;
+  const Signal = {
+    keysQueued: 0,
+    breakPending: 1,
+    pointerQueued: 2,
+    endRequested: 3,
+    pngRequested: 4,
+  };
   let keys = [];      // key words (character | scan << 8) the program has not taken
   let keysTaken = 0;  // how many of those it has taken
   // Pointer events the program has not taken, each with how many key words
@@ -35,15 +42,26 @@ function makeZeboKeys(hub, wake, bell) {
     signals = address >> 2;
   }
 
+  function signalled(signal) {
+    return HEAPU32[signals + signal] !== 0;
+  }
+
   function inputWaiting() {
     return keys.length > keysTaken || (pointer.length > 0 && !pointerHeld) ||
         (signals &&
-         (HEAPU32[signals + 1] !== 0 || HEAPU32[signals + 3] !== 0 || HEAPU32[signals + 4] !== 0));
+         (signalled(Signal.breakPending) || signalled(Signal.endRequested) ||
+          signalled(Signal.pngRequested)));
+  }
+
+  // Sets the word, which the program reads without a call into the page,
+  // and wakes it from its wait.
+  function raise(signal) {
+    if (signals) HEAPU32[signals + signal] = 1;
+    wake();
   }
 
   function keysQueued() {
-    if (signals) HEAPU32[signals] = 1;
-    wake();
+    raise(Signal.keysQueued);
   }
 
   function pushKey(word) {
@@ -53,22 +71,19 @@ function makeZeboKeys(hub, wake, bell) {
   }
 
   function requestBreak() {
-    if (signals) HEAPU32[signals + 1] = 1;
-    wake();
+    raise(Signal.breakPending);
   }
 
   // The run is to end as a closed window ends it (the picture kept first),
   // for the files panel's Open.
   function requestEnd() {
-    if (signals) HEAPU32[signals + 3] = 1;
-    wake();
+    raise(Signal.endRequested);
   }
 
   // The files panel asks the program for a PNG (bridge_images.js), which
   // it makes in its next wait.
   function requestPng() {
-    if (signals) HEAPU32[signals + 4] = 1;
-    wake();
+    raise(Signal.pngRequested);
   }
 
   function takeKeys(words, capacity) {
@@ -83,7 +98,7 @@ function makeZeboKeys(hub, wake, bell) {
     if (keysTaken === keys.length) {
       keys = [];
       keysTaken = 0;
-      HEAPU32[signals] = 0;
+      HEAPU32[signals + Signal.keysQueued] = 0;
     }
     return count;
   }
@@ -172,8 +187,7 @@ function makeZeboKeys(hub, wake, bell) {
   // which tells a finger's tap from its long press.
   function pushPointer(kind, a, b, c, at = performance.now()) {
     pointer.push({before: keysQueuedInAll, event: [kind, a, b, c, at]});
-    if (signals) HEAPU32[signals + 2] = 1;
-    wake();
+    raise(Signal.pointerQueued);
   }
 
   function pointerDown(action, x, y) {
@@ -215,7 +229,7 @@ function makeZeboKeys(hub, wake, bell) {
       count++;
     }
     pointer = pointer.slice(count);
-    if (pointer.length === 0) HEAPU32[signals + 2] = 0;
+    if (pointer.length === 0) HEAPU32[signals + Signal.pointerQueued] = 0;
     return count;
   }
 
