@@ -4,7 +4,7 @@
 // the list) and Delete for each file, Upload (and files dropped on the page)
 // into the folder, and a rescued picture moved to the folder to be opened
 // by its name.
-import {canvas, display} from './screen.js';
+import {canvas, display, download} from './screen.js';
 import {session} from './session.js';
 import {say} from './status.js';
 
@@ -33,19 +33,6 @@ function downloadLink(name, read) {
   return link;
 }
 
-// A link that downloads bytes made now under the name; it goes a moment
-// after the browser took it.
-function downloadBytes(name, bytes, type) {
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([bytes], {type}));
-  link.download = name;
-  link.hidden = true;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-}
-
 // The PNG's name: the file's without its extension, and the scale.
 function pngName(name, scale) {
   const dot = name.lastIndexOf('.');
@@ -59,7 +46,7 @@ function downloadPng(path, name) {
   return button('Download PNG', () => {
     const scale = Number(pngScale.value);
     session.bridge.picturePng(path, scale)
-        .then((png) => downloadBytes(pngName(name, scale), png, 'image/png'))
+        .then((png) => download(new Blob([png], {type: 'image/png'}), pngName(name, scale)))
         .catch((error) => say(`No PNG of ${name}: ${error.message}`));
   });
 }
