@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {test} from 'node:test';
 
-import {storedFile, waitFor, waitForScreen} from './support/browser.mjs';
+import {listedFiles, storedFile, waitFor, waitForScreen} from './support/browser.mjs';
 import {drive} from './support/keys.mjs';
 import {play, rgbaOf} from './support/play_host.mjs';
 import {useBrowser} from './support/use_browser.mjs';
@@ -27,10 +27,6 @@ function pictureFile() {
 
 const web = useBrowser('zebo-web-files-', {openPage: true});
 
-async function listed() {
-  return web.page.$$eval('#file-list .name', (names) => names.map((name) => name.textContent));
-}
-
 // The files panel's row for a file.
 async function rowOf(name) {
   for (const item of await web.page.$$('#file-list li')) {
@@ -48,7 +44,8 @@ async function buttonOf(row, text) {
 }
 
 async function uploaded(name) {
-  await waitFor(async () => (await listed()).includes(name), `${name} in the files panel`);
+  await waitFor(
+      async () => (await listedFiles(web.page)).includes(name), `${name} in the files panel`);
   await waitFor(async () => (await storedFile(web.page, name)) !== null, `${name} in IndexedDB`);
 }
 
@@ -91,10 +88,11 @@ test('Delete takes the file out of the folder and the browser storage', async ()
   web.page.once('dialog', (dialog) => dialog.accept());
   await (await buttonOf(await rowOf('dropped.txt'), 'Delete')).click();
   await waitFor(
-      async () => !(await listed()).includes('dropped.txt'), 'dropped.txt gone from the panel');
+      async () => !(await listedFiles(web.page)).includes('dropped.txt'),
+      'dropped.txt gone from the panel');
   await waitFor(
       async () => (await storedFile(web.page, 'dropped.txt')) === null,
       'dropped.txt gone from IndexedDB');
-  assert.deepEqual(await listed(), ['up.txt']);
+  assert.deepEqual(await listedFiles(web.page), ['up.txt']);
   assert.deepEqual(web.page.errors, []);
 });

@@ -15,7 +15,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {test} from 'node:test';
 
-import {clickFileButton, storedFile, waitFor, waitForScreen} from './support/browser.mjs';
+import {clickFileButton, listedFiles, statusText, storedFile, waitFor, waitForScreen} from './support/browser.mjs';
 import {drawConsoleText, glyphToken} from './support/console_screen.mjs';
 import {bmpFile, gifFile, pcxFile, pngFile, readPng, vgaEntries} from './support/image_files.mjs';
 import {drive} from './support/keys.mjs';
@@ -110,19 +110,12 @@ function clickButton(name, text) {
   return clickFileButton(web.page, name, text);
 }
 
-async function listed() {
-  return web.page.$$eval('#file-list .name', (names) => names.map((name) => name.textContent));
-}
-
 async function upload(names) {
   await (await web.page.$('#upload')).uploadFile(...names.map((name) => path.join(web.work, name)));
   for (const name of names) {
-    await waitFor(async () => (await listed()).includes(name), `${name} in the files panel`);
+    await waitFor(
+        async () => (await listedFiles(web.page)).includes(name), `${name} in the files panel`);
   }
-}
-
-async function statusText() {
-  return web.page.$eval('#status', (line) => line.textContent);
 }
 
 test('uploaded images open with Open as ABRIR opens them in the play host', async () => {
@@ -143,7 +136,7 @@ test('uploaded images open with Open as ABRIR opens them in the play host', asyn
   const why = /small\.png: (the image is 16 x 16.*)/.exec(images.at(-1).err);
   assert.ok(why, `the play host said ${images.at(-1).err}`);
   await waitFor(
-      async () => (await statusText()).includes(why[1].slice(0, 40)),
+      async () => (await statusText(web.page)).includes(why[1].slice(0, 40)),
       'the reason in the status line');
   assert.deepEqual(web.page.errors, []);
 });

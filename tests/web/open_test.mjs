@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {test} from 'node:test';
 
-import {clickFileButton, storedFile, waitFor, waitForScreen} from './support/browser.mjs';
+import {clickFileButton, listedFiles, statusText, storedFile, waitFor, waitForScreen} from './support/browser.mjs';
 import {drive} from './support/keys.mjs';
 import {play, rgbaOf} from './support/play_host.mjs';
 import {useBrowser} from './support/use_browser.mjs';
@@ -48,14 +48,6 @@ const web = useBrowser('zebo-web-open-', {
   },
 });
 
-async function statusText() {
-  return web.page.$eval('#status', (line) => line.textContent);
-}
-
-async function listed() {
-  return web.page.$$eval('#file-list .name', (names) => names.map((name) => name.textContent));
-}
-
 function clickButton(name, text) {
   return clickFileButton(web.page, name, text);
 }
@@ -68,16 +60,17 @@ test('an upload of any name is kept, and the line says how to open it', async ()
       document.getElementById('display').dispatchEvent(
           new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));
     }, one.name, pictureFile(one.column).toString('latin1'));
-    await waitFor(async () => (await listed()).includes(one.name), `${one.native} in the panel`);
+    await waitFor(
+        async () => (await listedFiles(web.page)).includes(one.name), `${one.native} in the panel`);
     await waitFor(
         async () => (await storedFile(web.page, one.name)) !== null, `${one.native} in IndexedDB`);
     assert.deepEqual(await storedFile(web.page, one.name), pictureFile(one.column));
     // The line names the file, a long name by its first 57 characters.
     const shown = one.name.length > 60 ? `${one.name.slice(0, 57)}...` : one.name;
     await waitFor(
-        async () => (await statusText()).startsWith(`Uploaded ${shown}`),
+        async () => (await statusText(web.page)).startsWith(`Uploaded ${shown}`),
         `the upload line of ${one.native}`);
-    const line = await statusText();
+    const line = await statusText(web.page);
     if (one.typed) {
       assert.match(line, /: open it by that name$/, one.native);
     } else {
@@ -93,7 +86,8 @@ test(
       // An unsaved picture on the screen: Open ends its run, and it is kept.
       await web.page.focus('#screen');
       await drive(web.page, ['Right', 'Right', 'Space'], () => {});
-      await waitFor(async () => (await statusText()).endsWith('not saved'), 'the unsaved picture');
+      await waitFor(
+          async () => (await statusText(web.page)).endsWith('not saved'), 'the unsaved picture');
       for (const one of cases) {
         await clickButton(one.name, 'Open');
         await waitForScreen(web.page, rgbaOf(one.opened), `${one.native} opened by Open`);

@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {test} from 'node:test';
 
-import {openPage, storedFiles, waitFor, waitForFirstFrame, waitForScreen} from './support/browser.mjs';
+import {openPage, statusText, storedFiles, waitFor, waitForFirstFrame, waitForScreen} from './support/browser.mjs';
 import {drive} from './support/keys.mjs';
 import {play, rgbaOf} from './support/play_host.mjs';
 import {useBrowser} from './support/use_browser.mjs';
@@ -59,10 +59,6 @@ async function closeTab(page) {
   await page.close({runBeforeUnload: true});
   await closed;
   return asked;
-}
-
-async function statusText(page) {
-  return page.$eval('#status', (line) => line.textContent);
 }
 
 async function rescueNote(page) {

@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {test} from 'node:test';
 
-import {openPage, storedFile, waitFor, waitForScreen} from './support/browser.mjs';
+import {openPage, statusText, storedFile, waitFor, waitForScreen} from './support/browser.mjs';
 import {drive} from './support/keys.mjs';
 import {play, rgbaOf} from './support/play_host.mjs';
 import {useBrowser} from './support/use_browser.mjs';
@@ -45,10 +45,6 @@ const web = useBrowser('zebo-web-storage-', {
     opened = play(opening, work).screens.opened;
   },
 });
-
-async function statusText(page) {
-  return page.$eval('#status', (line) => line.textContent);
-}
 
 test(
     'over quota a save says it was not kept, the program goes on, the file comes back',

@@ -134,6 +134,16 @@ export async function storedFiles(page, folder) {
       Object.entries(files).map(([name, bytes]) => [name, Buffer.from(bytes)]));
 }
 
+// The page's status line as it reads now.
+export function statusText(page) {
+  return page.$eval('#status', (line) => line.textContent);
+}
+
+// The names the files panel lists for the program's folder, in its order.
+export function listedFiles(page) {
+  return page.$$eval('#file-list .name', (names) => names.map((name) => name.textContent));
+}
+
 // Clicks the button with that text in the files panel's row for a file,
 // found and clicked in one go: the panel is drawn anew whenever the folder
 // changes.
